@@ -1,0 +1,3 @@
+#pragma once
+
+// Numeric resource and command ids, shared by every layer.
