@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CArchive;
+namespace Magick {
+class Image;
+}
+
+// One step of the batch converter's filter chain. The enabled flag is stored
+// by the document in front of the filter's own fields, so Load and Store see
+// only those fields.
+class Filter
+{
+public:
+    explicit Filter(std::string name);
+    virtual ~Filter();
+
+    // Replaces image by the filtered picture; image-library failures are
+    // thrown to the caller.
+    virtual void Apply(Magick::Image& image) = 0;
+    virtual void Load(CArchive& ar);
+    virtual void Store(CArchive& ar);
+    virtual void Reset();
+    // A deep copy, so that a conversion can run on settings of its own.
+    virtual std::unique_ptr<Filter> Clone() const = 0;
+
+    std::string m_strName;
+    bool m_bEnabled = false;
+
+protected:
+    Filter(const Filter&) = default;
+    Filter& operator=(const Filter&) = default;
+
+    // The one-number record shared by the filters with a single level field.
+    static void LoadLevel(CArchive& ar, int& value);
+    static void StoreLevel(CArchive& ar, int value);
+};
+
+// A new filter whose name equals name exactly; null for any other name.
+std::unique_ptr<Filter> CreateFilter(const std::string& name);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "batch/filters/Filter.h"
+
+class ScaleFilter : public Filter
+{
+public:
+    explicit ScaleFilter(std::string name);
+
+    void Apply(Magick::Image& image) override;
+    void Load(CArchive& ar) override;
+    void Store(CArchive& ar) override;
+    // The custom width and height survive a reset.
+    void Reset() override;
+    std::unique_ptr<Filter> Clone() const override;
+
+    int m_nPercent = 100; // below 1 selects the custom size
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nInterpolation = 2; // 0 nearest neighbour, 1 bilinear, 2 bicubic
+};

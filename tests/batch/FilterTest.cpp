@@ -1,0 +1,346 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+#include <Magick++.h>
+
+#include "batch/filters/AutoContrastFilter.h"
+#include "batch/filters/BrightnessFilter.h"
+#include "batch/filters/Filter.h"
+#include "batch/filters/GrayscaleFilter.h"
+#include "batch/filters/ScaleFilter.h"
+#include "batch/filters/SepiaFilter.h"
+#include "batch/filters/SharpenFilter.h"
+#include "batch/support/FilterFixtures.h"
+#include "framework/CArchiveException.h"
+
+using namespace filterfixtures;
+
+namespace {
+
+const char* const kNames[] = {"Scale",   "Grayscale",  "Sepia", "AutoContrast",
+                              "Sharpen", "Brightness", "Margin"};
+
+// A picture with detail, so that sharpening and resampling have something to change.
+Magick::Image Gradient(int w, int h)
+{
+    Magick::Image image = SolidImage(w, h, "black");
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            SetPixel(image, x, y, (x * 255) / (w - 1), (y * 255) / (h - 1), ((x / 3 + y / 3) % 2) * 200);
+    return image;
+}
+
+template <typename T> T* As(const std::unique_ptr<Filter>& f)
+{
+    auto* p = dynamic_cast<T*>(f.get());
+    EXPECT_NE(p, nullptr);
+    return p;
+}
+
+} // namespace
+
+TEST(CreateFilterTest, EachNameMakesADisabledFilterOfThatName)
+{
+    for (const char* name : kNames) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Filter> f = CreateFilter(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->m_strName, name);
+        EXPECT_FALSE(f->m_bEnabled);
+    }
+    EXPECT_NE(dynamic_cast<ScaleFilter*>(CreateFilter("Scale").get()), nullptr);
+    EXPECT_NE(dynamic_cast<BrightnessFilter*>(CreateFilter("Brightness").get()), nullptr);
+}
+
+TEST(CreateFilterTest, OtherNamesGiveNull)
+{
+    const std::string names[] = {"scale", "SCALE", "Scale ",  " Scale",
+                                 "",      "Sharp", "Margins", std::string("Scale\0", 6)};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CreateFilter(name), nullptr);
+    }
+}
+
+TEST(FilterRecordTest, StoreWritesTheOwnFieldsOnly)
+{
+    auto scale = CreateFilter("Scale");
+    As<ScaleFilter>(scale)->m_nInterpolation = 1;
+    As<ScaleFilter>(scale)->m_nPercent = 0;
+    As<ScaleFilter>(scale)->m_nWidth = 640;
+    As<ScaleFilter>(scale)->m_nHeight = 480;
+    scale->m_bEnabled = true;
+    EXPECT_EQ(StoreBytes(*scale), Bytes({1, 0, 0, 0, 0, 0, 0, 0, 0x80, 2, 0, 0, 0xE0, 1, 0, 0}));
+
+    // A new filter's record holds its defaults.
+    EXPECT_EQ(StoreBytes(*CreateFilter("Scale")), Int32s({2, 100, 0, 0}));
+    EXPECT_EQ(StoreBytes(*CreateFilter("Grayscale")), QByteArray());
+    EXPECT_EQ(StoreBytes(*CreateFilter("Sepia")), QByteArray());
+    EXPECT_EQ(StoreBytes(*CreateFilter("AutoContrast")), Int32s({0}));
+    EXPECT_EQ(StoreBytes(*CreateFilter("Sharpen")), Int32s({1}));
+    EXPECT_EQ(StoreBytes(*CreateFilter("Brightness")), Int32s({0}));
+
+    auto brightness = CreateFilter("Brightness");
+    As<BrightnessFilter>(brightness)->m_nLevel = -7;
+    EXPECT_EQ(StoreBytes(*brightness), Bytes({0xF9, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST(FilterRecordTest, LoadReadsExactlyTheRecordAndKeepsOutOfRangeValues)
+{
+    const QByteArray tail = Bytes({0x55});
+
+    auto scale = CreateFilter("Scale");
+    EXPECT_EQ(LoadBytes(*scale, Int32s({0, -3, 800, 600}) + tail), 1);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nInterpolation, 0);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nPercent, -3);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nWidth, 800);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nHeight, 600);
+
+    auto autoContrast = CreateFilter("AutoContrast");
+    EXPECT_EQ(LoadBytes(*autoContrast, Int32s({1}) + tail), 1);
+    EXPECT_EQ(As<AutoContrastFilter>(autoContrast)->m_nLevel, 1);
+
+    auto sharpen = CreateFilter("Sharpen");
+    EXPECT_EQ(LoadBytes(*sharpen, Int32s({20}) + tail), 1);
+    EXPECT_EQ(As<SharpenFilter>(sharpen)->m_nRadius, 20);
+
+    auto brightness = CreateFilter("Brightness");
+    EXPECT_EQ(LoadBytes(*brightness, Int32s({15}) + tail), 1);
+    EXPECT_EQ(As<BrightnessFilter>(brightness)->m_nLevel, 15);
+
+    for (const char* name : {"Grayscale", "Sepia"}) {
+        auto f = CreateFilter(name);
+        EXPECT_EQ(LoadBytes(*f, tail), 1) << name;
+    }
+}
+
+TEST(FilterRecordTest, ShortRecordThrowsEndOfFile)
+{
+    for (const char* name : {"Scale", "AutoContrast", "Sharpen", "Brightness"}) {
+        SCOPED_TRACE(name);
+        auto f = CreateFilter(name);
+        try {
+            LoadBytes(*f, Bytes({1, 0, 0}));
+            ADD_FAILURE() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+        }
+    }
+}
+
+TEST(FilterResetTest, BackToDefaultsButScaleKeepsItsCustomSize)
+{
+    auto scale = CreateFilter("Scale");
+    auto* s = As<ScaleFilter>(scale);
+    s->m_nInterpolation = 0;
+    s->m_nPercent = 0;
+    s->m_nWidth = 640;
+    s->m_nHeight = 480;
+    scale->m_bEnabled = true;
+    scale->Reset();
+    EXPECT_EQ(s->m_nInterpolation, 2);
+    EXPECT_EQ(s->m_nPercent, 100);
+    EXPECT_EQ(s->m_nWidth, 640);
+    EXPECT_EQ(s->m_nHeight, 480);
+    EXPECT_TRUE(scale->m_bEnabled) << "the document clears the flag, not Reset";
+
+    auto autoContrast = CreateFilter("AutoContrast");
+    As<AutoContrastFilter>(autoContrast)->m_nLevel = 1;
+    autoContrast->Reset();
+    EXPECT_EQ(As<AutoContrastFilter>(autoContrast)->m_nLevel, 0);
+
+    auto sharpen = CreateFilter("Sharpen");
+    As<SharpenFilter>(sharpen)->m_nRadius = 9;
+    sharpen->Reset();
+    EXPECT_EQ(As<SharpenFilter>(sharpen)->m_nRadius, 1);
+
+    auto brightness = CreateFilter("Brightness");
+    As<BrightnessFilter>(brightness)->m_nLevel = -4;
+    brightness->Reset();
+    EXPECT_EQ(As<BrightnessFilter>(brightness)->m_nLevel, 0);
+}
+
+TEST(FilterCloneTest, CopyHasTheSameStateAndIsIndependent)
+{
+    for (const char* name : kNames) {
+        SCOPED_TRACE(name);
+        auto original = CreateFilter(name);
+        original->m_bEnabled = true;
+        if (auto* s = dynamic_cast<ScaleFilter*>(original.get())) {
+            s->m_nPercent = 0;
+            s->m_nWidth = 33;
+        }
+        if (auto* b = dynamic_cast<BrightnessFilter*>(original.get()))
+            b->m_nLevel = 4;
+
+        std::unique_ptr<Filter> copy = original->Clone();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(typeid(*copy), typeid(*original));
+        EXPECT_EQ(copy->m_strName, name);
+        EXPECT_TRUE(copy->m_bEnabled);
+        EXPECT_EQ(StoreBytes(*copy), StoreBytes(*original));
+
+        original->m_bEnabled = false;
+        original->Reset();
+        EXPECT_TRUE(copy->m_bEnabled);
+    }
+}
+
+TEST(ScaleFilterTest, PercentOrExactCustomSize)
+{
+    struct Case
+    {
+        int percent, width, height;
+        size_t columns, rows;
+    };
+    const Case cases[] = {
+        {100, 0, 0, 100, 80},    // a new filter keeps the size
+        {50, 0, 0, 50, 40},      // percent scales both sides
+        {200, 7, 7, 200, 160},   // the custom size plays no part while percent is set
+        {0, 640, 480, 640, 480}, // exact size, aspect ratio ignored
+        {-5, 30, 90, 30, 90},    // any percent below 1 selects the custom size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        ScaleFilter f("Scale");
+        f.m_nPercent = c.percent;
+        f.m_nWidth = c.width;
+        f.m_nHeight = c.height;
+        Magick::Image image = Gradient(100, 80);
+        f.Apply(image);
+        EXPECT_EQ(image.columns(), c.columns);
+        EXPECT_EQ(image.rows(), c.rows);
+    }
+}
+
+TEST(ScaleFilterTest, InterpolationPicksTheResamplingFilter)
+{
+    struct Case
+    {
+        int interpolation;
+        Magick::FilterTypes expected;
+    };
+    const Case cases[] = {{0, Magick::PointFilter},
+                          {1, Magick::TriangleFilter},
+                          {2, Magick::CatromFilter},
+                          {3, Magick::LanczosFilter},
+                          {-1, Magick::LanczosFilter}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.interpolation);
+        ScaleFilter f("Scale");
+        f.m_nInterpolation = c.interpolation;
+        f.m_nPercent = 50;
+        Magick::Image image = Gradient(40, 40);
+        image.filterType(Magick::LanczosFilter); // what an unknown code must leave alone
+        f.Apply(image);
+        EXPECT_EQ(image.filterType(), c.expected);
+    }
+
+    // Nearest neighbour keeps source values; bicubic blends neighbours.
+    ScaleFilter nearest("Scale"), bicubic("Scale");
+    nearest.m_nInterpolation = 0;
+    nearest.m_nPercent = bicubic.m_nPercent = 300;
+    Magick::Image a = Gradient(30, 30), b = Gradient(30, 30);
+    nearest.Apply(a);
+    bicubic.Apply(b);
+    EXPECT_NE(a.signature(), b.signature());
+}
+
+TEST(GrayscaleFilterTest, MakesEveryPixelGray)
+{
+    Magick::Image image = Gradient(20, 20);
+    GrayscaleFilter("Grayscale").Apply(image);
+    for (auto [x, y] : {std::pair{19, 0}, std::pair{0, 19}, std::pair{10, 7}}) {
+        const auto p = Rgba(image, x, y);
+        EXPECT_EQ(p[0], p[1]);
+        EXPECT_EQ(p[1], p[2]);
+    }
+    EXPECT_NE(Rgba(image, 19, 0)[0], Rgba(image, 0, 19)[0]) << "tones must stay apart";
+}
+
+TEST(SepiaFilterTest, BrightensDesaturatesAndTintsBrown)
+{
+    // Gray 100 is lifted to about 115 by the 115 % brightness, then red, green and blue
+    // keep 93 %, 79 % and 50 % of it. A red pixel of the same lightness gives the same tone.
+    Magick::Image image = SolidImage(2, 1, "black");
+    SetPixel(image, 0, 0, 100, 100, 100);
+    SetPixel(image, 1, 0, 200, 0, 0);
+    SepiaFilter("Sepia").Apply(image);
+    for (int x : {0, 1}) {
+        SCOPED_TRACE(x);
+        const auto p = Rgba(image, x, 0);
+        EXPECT_NEAR(p[0], 115 * 0.93, 2);
+        EXPECT_NEAR(p[1], 115 * 0.79, 2);
+        EXPECT_NEAR(p[2], 115 * 0.50, 2);
+    }
+}
+
+TEST(AutoContrastFilterTest, StretchesTheRangeWhateverTheLevel)
+{
+    std::string signatures[2];
+    for (int level : {0, 1}) {
+        Magick::Image image = SolidImage(51, 4, "black");
+        for (int x = 0; x <= 50; ++x)
+            for (int y = 0; y < 4; ++y)
+                SetPixel(image, x, y, 100 + x, 100 + x, 100 + x);
+        AutoContrastFilter f("AutoContrast");
+        f.m_nLevel = level;
+        f.Apply(image);
+        EXPECT_LE(Rgba(image, 0, 0)[0], 5);
+        EXPECT_GE(Rgba(image, 50, 0)[0], 250);
+        signatures[level] = image.signature();
+    }
+    EXPECT_EQ(signatures[0], signatures[1]);
+}
+
+TEST(SharpenFilterTest, UnsharpMaskWithSigmaTheRootOfTheRadius)
+{
+    for (int radius : {1, 4, 9, 20}) {
+        SCOPED_TRACE(radius);
+        SharpenFilter f("Sharpen");
+        f.m_nRadius = radius;
+        Magick::Image filtered = Gradient(40, 30);
+        f.Apply(filtered);
+
+        Magick::Image expected = Gradient(40, 30);
+        expected.unsharpmask(radius, std::sqrt(double(radius)), 1.0, 0.05);
+        Magick::Image otherSigma = Gradient(40, 30);
+        otherSigma.unsharpmask(radius, radius + 1.0, 1.0, 0.05);
+
+        EXPECT_EQ(filtered.signature(), expected.signature());
+        if (radius > 1) { // with radius 1 the kernel is too small for the sigma to show
+            EXPECT_NE(filtered.signature(), otherSigma.signature());
+        }
+    }
+}
+
+TEST(BrightnessFilterTest, GammaFromTheLevel)
+{
+    struct Case
+    {
+        int level;
+        double gamma;
+    };
+    // 15 and -15 come only from a file and follow the same formulas.
+    const Case cases[] = {{-10, 0.5}, {-5, 0.75}, {-1, 0.95}, {0, 1.0},   {1, 1.1},
+                          {5, 1.5},   {10, 2.0},  {15, 2.5},  {-15, 0.25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        BrightnessFilter f("Brightness");
+        f.m_nLevel = c.level;
+        Magick::Image image = SolidImage(3, 1, "black");
+        const int inputs[] = {40, 128, 220};
+        for (int x = 0; x < 3; ++x)
+            SetPixel(image, x, 0, inputs[x], inputs[x], inputs[x]);
+        f.Apply(image);
+        for (int x = 0; x < 3; ++x) {
+            const double expected = 255.0 * std::pow(inputs[x] / 255.0, 1.0 / c.gamma);
+            EXPECT_NEAR(Rgba(image, x, 0)[1], expected, 1.0) << "input " << inputs[x];
+        }
+    }
+}
