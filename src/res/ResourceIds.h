@@ -1,3 +1,67 @@
 #pragma once
 
 // Numeric resource and command ids, shared by every layer.
+
+// Application: frame resources, templates, about box.
+inline constexpr unsigned IDR_MAINFRAME = 128;   // menu, accelerators, icon, collage template string
+inline constexpr unsigned IDR_TOLVANE_TYPE = 129; // batch template string
+inline constexpr unsigned IDD_ABOUTBOX = 100;
+inline constexpr unsigned IDP_OLE_INIT_FAILED = 100;
+inline constexpr unsigned IDC_MFCLINK_ABOUT = 21075;
+inline constexpr unsigned IDR_POPUP_EDIT = 119;
+inline constexpr unsigned IDS_EDIT_MENU = 306;
+inline constexpr unsigned IDS_TOOLBAR_CUSTOMIZE = 125;
+inline constexpr unsigned ID_VIEW_CUSTOMIZE = 126;
+inline constexpr unsigned AFX_IDS_APP_TITLE = 57344;
+inline constexpr unsigned AFX_IDS_OPENFILE = 61440;
+
+// Application looks (command range 205..219).
+inline constexpr unsigned ID_VIEW_APPLOOK_WIN_2000 = 205;
+inline constexpr unsigned ID_VIEW_APPLOOK_OFF_XP = 206;
+inline constexpr unsigned ID_VIEW_APPLOOK_WIN_XP = 207;
+inline constexpr unsigned ID_VIEW_APPLOOK_OFF_2003 = 208;
+inline constexpr unsigned ID_VIEW_APPLOOK_VS_2005 = 209;
+inline constexpr unsigned ID_VIEW_APPLOOK_VS_2008 = 210;
+inline constexpr unsigned ID_VIEW_APPLOOK_OFF_2007_BLUE = 215;
+inline constexpr unsigned ID_VIEW_APPLOOK_OFF_2007_BLACK = 216;
+inline constexpr unsigned ID_VIEW_APPLOOK_OFF_2007_SILVER = 217;
+inline constexpr unsigned ID_VIEW_APPLOOK_OFF_2007_AQUA = 218;
+inline constexpr unsigned ID_VIEW_APPLOOK_WINDOWS_7 = 219;
+inline constexpr unsigned ID_VIEW_APPLOOK_FIRST = 205;
+inline constexpr unsigned ID_VIEW_APPLOOK_LAST = 219;
+
+// Main frame: mode tab strip, panes, views, bars.
+inline constexpr unsigned IDC_MODE_TAB = 321;
+inline constexpr unsigned ID_VIEW_PICTURE_BROWSER = 32701;
+inline constexpr unsigned ID_VIEW_CONTROL_PANEL = 32705;
+inline constexpr unsigned ID_VIEW_SELECTION = 32700;
+inline constexpr unsigned ID_VIEW_BATCH_PICTURE_BROWSER = 22700;
+inline constexpr unsigned ID_VIEW_BATCH_CONTROL_PANEL = 22705;
+inline constexpr unsigned ID_VIEW_BATCH_LIST = 22701;
+inline constexpr unsigned AFX_IDW_PANE_FIRST = 59648;
+inline constexpr unsigned IDW_BATCH_VIEW = AFX_IDW_PANE_FIRST + 50;
+inline constexpr unsigned AFX_IDW_MENUBAR = 59398;
+inline constexpr unsigned AFX_IDW_STATUS_BAR = 59393;
+inline constexpr unsigned AFX_IDW_REBAR = 59396;
+
+// Standard commands.
+inline constexpr unsigned ID_FILE_NEW = 57600;
+inline constexpr unsigned ID_FILE_OPEN = 57601;
+inline constexpr unsigned ID_FILE_SAVE = 57603;
+inline constexpr unsigned ID_FILE_SAVE_AS = 57604;
+inline constexpr unsigned ID_FILE_PRINT = 57607;
+inline constexpr unsigned ID_EDIT_COPY = 57634;
+inline constexpr unsigned ID_EDIT_CUT = 57635;
+inline constexpr unsigned ID_EDIT_PASTE = 57637;
+inline constexpr unsigned ID_EDIT_UNDO = 57643;
+inline constexpr unsigned ID_APP_ABOUT = 57664;
+inline constexpr unsigned ID_APP_EXIT = 57665;
+inline constexpr unsigned ID_NEXT_PANE = 57680;
+inline constexpr unsigned ID_PREV_PANE = 57681;
+inline constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
+
+// Status bar indicators.
+inline constexpr unsigned ID_SEPARATOR = 0;
+inline constexpr unsigned ID_INDICATOR_CAPS = 59137;
+inline constexpr unsigned ID_INDICATOR_NUM = 59138;
+inline constexpr unsigned ID_INDICATOR_SCRL = 59139;

@@ -1,0 +1,103 @@
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include "common/BPane.h"
+#include "common/Pane.h"
+
+namespace {
+
+// Records what the pane saw while its content was being built.
+class RecordingPane : public Pane
+{
+public:
+    void OnUpdate(CView*, LPARAM) override {}
+    CDocument* documentAtCreate = reinterpret_cast<CDocument*>(-1);
+    int createResult = 0;
+
+protected:
+    int OnCreate() override
+    {
+        documentAtCreate = m_pDocument;
+        return createResult;
+    }
+};
+
+class RecordingBPane : public BPane
+{
+public:
+    void OnUpdate(CView*, LPARAM lHint) override { hints.push_back(lHint); }
+    std::vector<LPARAM> hints;
+};
+
+CDocument* FakeDocument()
+{
+    static int storage;
+    return reinterpret_cast<CDocument*>(&storage);
+}
+
+} // namespace
+
+TEST(PaneTest, DocumentIsSetBeforeTheContentIsBuilt)
+{
+    QMainWindow frame;
+    RecordingPane pane;
+    EXPECT_EQ(pane.m_pDocument, nullptr);
+    pane.m_pDocument = FakeDocument();
+    ASSERT_TRUE(pane.Create("Picture Browser", &frame, CRect{0, 0, 200, 0}, true, 32701, 0x56001440));
+    EXPECT_EQ(pane.documentAtCreate, FakeDocument());
+    EXPECT_EQ(pane.objectName(), "32701");
+    EXPECT_EQ(pane.windowTitle(), "Picture Browser");
+    EXPECT_EQ(pane.GetDlgCtrlID(), 32701u);
+}
+
+TEST(PaneTest, FailingContentFailsCreate)
+{
+    QMainWindow frame;
+    RecordingPane pane;
+    pane.createResult = -1;
+    EXPECT_FALSE(pane.Create("Selection", &frame, CRect{0, 0, 100, 100}, true, 32700, 0x56002040));
+}
+
+TEST(PaneTest, StyleGivesSideExtentAndVisibility)
+{
+    struct Case
+    {
+        DWORD style;
+        CRect rect;
+        Qt::DockWidgetArea side;
+        int extent;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {0x56001440, {0, 0, 200, 0}, Qt::LeftDockWidgetArea, 200, false},
+        {0x56004140, {0, 0, 150, 100}, Qt::RightDockWidgetArea, 150, false},
+        {0x56002040, {0, 0, 100, 100}, Qt::TopDockWidgetArea, 100, false},
+        {0x46001440, {0, 0, 200, 0}, Qt::LeftDockWidgetArea, 200, true},
+        {0x46004140, {0, 0, 150, 100}, Qt::RightDockWidgetArea, 150, true},
+        {0x46002040, {0, 0, 100, 100}, Qt::TopDockWidgetArea, 100, true},
+    };
+    for (const Case& c : cases) {
+        QMainWindow frame;
+        RecordingBPane pane;
+        ASSERT_TRUE(pane.Create("p", &frame, c.rect, true, 22700, c.style));
+        EXPECT_EQ(pane.DockSide(), c.side) << std::hex << c.style;
+        EXPECT_EQ(pane.InitialExtent(), c.extent) << std::hex << c.style;
+        EXPECT_EQ(pane.isHidden(), c.hidden) << std::hex << c.style;
+    }
+}
+
+TEST(PaneTest, PaneCannotBeClosedEvenWhenFloating)
+{
+    QMainWindow frame;
+    RecordingBPane pane;
+    ASSERT_TRUE(pane.Create("Batch List", &frame, CRect{0, 0, 100, 100}, true, 22701, 0x56002040));
+    frame.addDockWidget(Qt::TopDockWidgetArea, &pane);
+    frame.show();
+    EXPECT_FALSE(pane.features().testFlag(QDockWidget::DockWidgetClosable));
+    EXPECT_TRUE(pane.CanAutoHide());
+    pane.setFloating(true);
+    pane.close();
+    EXPECT_TRUE(pane.isVisible());
+    frame.removeDockWidget(&pane);
+}
