@@ -5,11 +5,10 @@
 #include "framework/CPoint.h"
 #include "framework/CRect.h"
 #include "framework/CSize.h"
+#include "framework/WinTypes.h"
 
 class QPainter;
 class QWidget;
-
-using UINT = unsigned;
 
 // A rectangle the user moves and resizes with the mouse: its look (line,
 // hatching, handles), hit testing and the modal tracking loop. Coordinates

@@ -1,0 +1,5 @@
+#include "framework/CDialogEx.h"
+
+CDialogEx::CDialogEx(QWidget* parent) : CDialog(parent) {}
+
+CDialogEx::~CDialogEx() = default;
