@@ -24,6 +24,19 @@ bool ParseInt(const QString& text, int& out)
     return ok;
 }
 
+template <typename Ctrl> void ExchangeText(CDataExchange* pDX, Ctrl* ctrl, QString& value)
+{
+    pDX->PrepareCtrl(ctrl);
+    if (pDX->m_bSaveAndValidate) {
+        value = ctrl->text();
+        return;
+    }
+    if (ctrl->text() == value)
+        return;
+    const QSignalBlocker block(ctrl);
+    ctrl->setText(value);
+}
+
 } // namespace
 
 void DDX_ShowMessage(const QString& text)
@@ -57,28 +70,12 @@ void DDX_Text(CDataExchange* pDX, QLineEdit* ctrl, int& value)
 
 void DDX_Text(CDataExchange* pDX, QLineEdit* ctrl, QString& value)
 {
-    pDX->PrepareCtrl(ctrl);
-    if (pDX->m_bSaveAndValidate) {
-        value = ctrl->text();
-        return;
-    }
-    if (ctrl->text() == value)
-        return;
-    const QSignalBlocker block(ctrl);
-    ctrl->setText(value);
+    ExchangeText(pDX, ctrl, value);
 }
 
 void DDX_Text(CDataExchange* pDX, QLabel* ctrl, QString& value)
 {
-    pDX->PrepareCtrl(ctrl);
-    if (pDX->m_bSaveAndValidate) {
-        value = ctrl->text();
-        return;
-    }
-    if (ctrl->text() == value)
-        return;
-    const QSignalBlocker block(ctrl);
-    ctrl->setText(value);
+    ExchangeText(pDX, ctrl, value);
 }
 
 void DDX_Check(CDataExchange* pDX, QAbstractButton* ctrl, int& value)
