@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <Magick++.h>
+
+// Stateless picture helpers; every function may run on any thread.
+
+// Reads a whole picture file into `image`. True on success; on false `image`
+// may hold a partly decoded picture, so callers rely on the result alone.
+bool LoadImageFile(Magick::Image& image, const QString& path);
+
+// As LoadImageFile, for *.bif pictures: the first four bytes are skipped.
+bool LoadBifImage(Magick::Image& image, const QString& path);
+
+// As LoadImageFile (prefix 0) or LoadBifImage (prefix 4), for callers that
+// only need the picture at `minSize` or below: JPEG data at least twice
+// `minSize` on both sides is decoded reduced, never below `minSize`.
+// `fullSize`, when given, receives the upright size at full resolution.
+bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, const QSize& minSize,
+                      QSize* fullSize);
+
+// Turns a decoded photo upright by its stored orientation and marks it
+// top-left, so that it is not turned twice when written out again.
+void AutoOrientImage(Magick::Image& image);
+
+// A 32-bit top-down bitmap of the image; null when it cannot be made. Raw
+// mode: Format_ARGB32 whose bytes are blue, green, red, opacity. Premultiplied
+// mode: Format_ARGB32_Premultiplied holding alpha-premultiplied colours.
+QImage ImageToHBitmap(const Magick::Image& image, bool premultiply);
+
+// Multiplies every pixel's alpha by factor (0..1), turning matte on first.
+void ScaleImageOpacity(Magick::Image& image, double factor);
+
+// Overwrites the pixels of `image` from a blue-green-red-alpha buffer of
+// exactly its width x height pixels; size and matte stay as they are.
+void CopyBgraToImage(const std::uint8_t* bgra, Magick::Image& image);
