@@ -58,7 +58,9 @@ void FitRotatedSize(RECT& r, int angle, RECT box, int extraWidth, int extraHeigh
 
     const int boxWidth = box.right - box.left;
     const double ratio = static_cast<double>(startWidth) / startHeight;
-    auto rotatedWidth = [&](int v, int h) { return static_cast<int>(c * (extraWidth + v) + s * (extraHeight + h)); };
+    auto rotatedWidth = [&](int v, int h) {
+        return static_cast<int>(c * (extraWidth + v) + s * (extraHeight + h));
+    };
     auto rot = [&](int v) { return rotatedWidth(v, static_cast<int>(v / ratio)); };
 
     int w = startWidth;

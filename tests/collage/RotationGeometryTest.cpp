@@ -89,7 +89,9 @@ TEST(FitRotatedSweep, EndsOnTheRightSideOfTheBox)
             FitRotatedSize(r, angle, CRect(0, 0, boxWidth, 10), ew, eh);
             int a = angle < -90 ? angle + 180 : angle < 0 ? -angle : angle <= 90 ? angle : 180 - angle;
             const double s = std::sin(a * deg), c = std::cos(a * deg);
-            auto rot = [&](int v) { return static_cast<int>(c * (ew + v) + s * (eh + static_cast<int>(v / 1.5))); };
+            auto rot = [&](int v) {
+                return static_cast<int>(c * (ew + v) + s * (eh + static_cast<int>(v / 1.5)));
+            };
             const int w = r.Width();
             ASSERT_GE(w, 1) << angle << " " << boxWidth;
             EXPECT_EQ(r.Height(), static_cast<int>(w / 1.5));

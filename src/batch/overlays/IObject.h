@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+
+#include <Magick++.h>
+
+#include "framework/CPoint.h"
+#include "framework/CRect.h"
+#include "framework/CRectTracker.h"
+
+class CArchive;
+class QPainter;
+class QWidget;
+
+// An overlay stamped onto converted photos. The rectangle (m_rect) lives in
+// the preview's client coordinates; the anchor is where the overlay sits
+// relative to the filtered picture's top-left corner, and is what the
+// conversion uses. Overlays belong to the batch document and are used on the
+// user-interface thread; the conversion works on clones and only calls Render.
+class IObject : public CRectTracker
+{
+public:
+    IObject();
+    ~IObject() override;
+
+    void OnChangedRect(const CRect& rectOld) override;
+
+    virtual std::unique_ptr<IObject> Clone() const = 0;
+    virtual void GetBounds(RECT* r) const;
+    virtual void Draw(QPainter* dc) const = 0;
+    virtual void Update() = 0;
+    virtual void EditProperties(QWidget* parent) = 0;
+    virtual void Load(CArchive& ar);
+    virtual void Store(CArchive& ar) const;
+    virtual void Reset();
+    // Composites the overlay onto `image` with its top-left corner at (x, y)
+    // and the size of its rectangle. Builds everything it needs itself, so a
+    // clone may render on another thread.
+    virtual void Render(Magick::Image& image, int x, int y) const = 0;
+
+    // Enabled byte, rectangle, anchor, the own fields, then Update.
+    void LoadState(CArchive& ar);
+
+    bool m_bEnabled = false;
+    QWidget* m_pOwner = nullptr; // not owned; repainted while the overlay is dragged
+    RECT m_rectBounds;
+    POINT m_ptAnchor;
+
+protected:
+    IObject(const IObject& other);
+    IObject& operator=(const IObject&) = delete;
+
+    // A copy that shares no pixel storage with `image`, for clones handed to
+    // another thread.
+    static Magick::Image DetachedCopy(const Magick::Image& image);
+};

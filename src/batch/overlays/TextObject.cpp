@@ -1,0 +1,362 @@
+#include "batch/overlays/TextObject.h"
+
+#include <cmath>
+#include <vector>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include "common/ImageHelpers.h"
+#include "framework/CArchive.h"
+
+namespace {
+
+// Points become pixels at 96 dots per inch whatever the screen says.
+constexpr int kDotsPerMeter = 3780;
+
+QImage MakeSurface(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Where the text's lines go. Coordinates are relative to the alignment
+// origin (x) and the top of the first line (y); left/top/width/height is the
+// box holding every line's advance and ink, rounded outward.
+struct TextLayout
+{
+    QFont font;
+    QStringList lines;
+    std::vector<double> starts; // x of each line's advance origin
+    double ascent = 0;
+    double lineSpacing = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+TextLayout MakeLayout(const TextObject& t, int size)
+{
+    TextLayout layout;
+    QFont& font = layout.font;
+    font.setFamily(t.m_strFace);
+    // An unknown family falls back to the generic sans-serif one.
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(size);
+    font.setBold(t.m_bBold);
+    font.setItalic(t.m_bItalic);
+    font.setUnderline(t.m_bUnderline);
+    // Fixed hinting keeps converted files identical whatever the screen's scale.
+    font.setHintingPreference(t.m_bAntialias ? QFont::PreferNoHinting : QFont::PreferFullHinting);
+    if (!t.m_bAntialias)
+        font.setStyleStrategy(QFont::NoAntialias);
+
+    if (t.m_strText.isEmpty())
+        return layout;
+
+    const QImage device = MakeSurface(1, 1);
+    const QFontMetricsF fm(font, &device);
+    layout.ascent = fm.ascent();
+    layout.lineSpacing = fm.lineSpacing();
+
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    layout.lines = t.m_strText.split(lineBreak);
+    double l = 0, top = 0, r = 0, b = 0;
+    for (qsizetype i = 0; i < layout.lines.size(); ++i) {
+        QString& line = layout.lines[i];
+        // Trailing blanks take no room, so a text of blanks has no width.
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        const double advance = line.isEmpty() ? 0.0 : fm.horizontalAdvance(line);
+        const double start = t.m_nAlign == 0 ? 0.0 : t.m_nAlign == 1 ? -advance / 2 : -advance;
+        layout.starts.push_back(start);
+        const double lineTop = i * layout.lineSpacing;
+        QRectF box(start, lineTop, advance, layout.lineSpacing);
+        if (!line.isEmpty()) {
+            const QRectF ink = fm.boundingRect(line).translated(start, lineTop + layout.ascent);
+            box = QRectF(QPointF(std::min(box.left(), ink.left()), std::min(box.top(), ink.top())),
+                         QPointF(std::max(box.right(), ink.right()), std::max(box.bottom(), ink.bottom())));
+        }
+        if (i == 0) {
+            l = box.left();
+            top = box.top();
+            r = box.right();
+            b = box.bottom();
+        } else {
+            l = std::min(l, box.left());
+            top = std::min(top, box.top());
+            r = std::max(r, box.right());
+            b = std::max(b, box.bottom());
+        }
+    }
+    layout.left = static_cast<int>(std::floor(l));
+    layout.top = static_cast<int>(std::floor(top));
+    layout.width = static_cast<int>(std::ceil(r)) - layout.left;
+    layout.height = static_cast<int>(std::ceil(b)) - layout.top;
+    return layout;
+}
+
+// The alignment origin's x in a box of width w: the left edge, the middle or
+// the right edge.
+int AlignOrigin(int align, int w)
+{
+    return align == 0 ? 0 : align == 1 ? w / 2 : w;
+}
+
+Magick::Image BlankImage(int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return Magick::Image();
+    Magick::Image image(Magick::Geometry(w, h), Magick::Color("none"));
+    image.classType(Magick::DirectClass);
+    image.matte(true);
+    return image;
+}
+
+void DrawCached(QPainter* dc, const Magick::Image& image, const QPoint& at, const CRect& rect)
+{
+    if (image.columns() == 0 || image.rows() == 0)
+        return;
+    const QImage bitmap = ImageToHBitmap(image, true);
+    if (bitmap.isNull())
+        return;
+    dc->drawImage(at, bitmap, QRect(0, 0, rect.Width(), rect.Height()));
+}
+
+} // namespace
+
+TextObject::TextObject() = default;
+
+TextObject::~TextObject() = default;
+
+TextObject::TextObject(const TextObject& other)
+    : IObject(other), m_imgText(DetachedCopy(other.m_imgText)), m_imgShadow(DetachedCopy(other.m_imgShadow)),
+      m_strText(other.m_strText), m_strFace(other.m_strFace), m_nSize(other.m_nSize), m_color(other.m_color),
+      m_bBold(other.m_bBold), m_bItalic(other.m_bItalic), m_bUnderline(other.m_bUnderline),
+      m_nAlign(other.m_nAlign), m_nOpacity(other.m_nOpacity), m_bShadow(other.m_bShadow),
+      m_nShadowOpacity(other.m_nShadowOpacity), m_shadowColor(other.m_shadowColor),
+      m_nShadowX(other.m_nShadowX), m_nShadowY(other.m_nShadowY), m_nBlur(other.m_nBlur),
+      m_bAntialias(other.m_bAntialias), m_dAspect(other.m_dAspect)
+{
+}
+
+std::unique_ptr<IObject> TextObject::Clone() const
+{
+    return std::unique_ptr<IObject>(new TextObject(*this));
+}
+
+void TextObject::Measure(RECT* out, int size) const
+{
+    const TextLayout layout = MakeLayout(*this, size);
+    *out = CRect(0, 0, layout.width, layout.height);
+}
+
+void TextObject::RenderText(int color, Magick::Image* out, int opacity, int blur) const
+{
+    if (m_strText.isEmpty())
+        return;
+    const int w = m_rect.Width();
+    const int h = m_rect.Height();
+    if (w <= 0 || h <= 0)
+        return;
+
+    const TextLayout layout = MakeLayout(*this, m_nSize);
+    // Lines keep their place relative to the rectangle's edge or middle; the
+    // measured overhang of the ink is kept inside.
+    const double originX = AlignOrigin(m_nAlign, w) + (-layout.left - AlignOrigin(m_nAlign, layout.width));
+    const double originY = -layout.top + layout.ascent;
+
+    QImage surface = MakeSurface(w, h);
+    {
+        QPainter painter(&surface);
+        painter.setRenderHint(QPainter::TextAntialiasing, m_bAntialias);
+        painter.setRenderHint(QPainter::Antialiasing, m_bAntialias);
+        painter.setFont(layout.font);
+        painter.setPen(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, opacity & 0xFF));
+        for (qsizetype i = 0; i < layout.lines.size(); ++i) {
+            if (layout.lines[i].isEmpty())
+                continue;
+            painter.drawText(QPointF(originX + layout.starts[i], originY + i * layout.lineSpacing),
+                             layout.lines[i]);
+        }
+    }
+
+    Magick::Image image = BlankImage(w, h);
+    CopyBgraToImage(surface.constBits(), image);
+    *out = image;
+    if (blur != 0)
+        out->blur(0, blur);
+}
+
+void TextObject::FitFontSize(const RECT& target)
+{
+    const int tw = target.right - target.left;
+    const int th = target.bottom - target.top;
+    int s = m_nSize < 1 ? 1 : m_nSize;
+    bool grown = false;
+    bool shrunk = false;
+    for (;;) {
+        CRect measured;
+        Measure(&measured, s);
+        // A text that measures nothing fits every target at every size.
+        if (measured.Width() <= 0 || measured.Height() <= 0)
+            return;
+        if (measured.Width() <= tw && measured.Height() <= th) {
+            if (shrunk)
+                break;
+            ++s;
+            grown = true;
+        } else {
+            if (grown) {
+                --s;
+                break;
+            }
+            if (s <= 1) {
+                s = 1;
+                break;
+            }
+            --s;
+            shrunk = true;
+        }
+    }
+    m_nSize = s;
+}
+
+void TextObject::AdjustRect(int nHandle, CRect* pRect)
+{
+    CRectTracker::AdjustRect(nHandle, pRect);
+    if (nHandle < hitTopLeft || nHandle > hitLeft)
+        return;
+    if (m_dAspect > 0) {
+        switch (nHandle) {
+        case hitTopLeft:
+        case hitTopRight:
+        case hitTop:
+        case hitBottom:
+            pRect->right = pRect->left + static_cast<int>(m_dAspect * (pRect->bottom - pRect->top));
+            break;
+        default:
+            pRect->bottom = pRect->top + static_cast<int>((pRect->right - pRect->left) / m_dAspect);
+            break;
+        }
+        FitFontSize(*pRect);
+    }
+    // Without a measured size there is no aspect to follow: the rectangle
+    // just snaps back to the text.
+    m_rect = *pRect;
+    Update();
+    *pRect = m_rect;
+}
+
+void TextObject::GetBounds(RECT* r) const
+{
+    GetTrueRect(r);
+    r->InflateRect(15, 15);
+}
+
+void TextObject::Draw(QPainter* dc) const
+{
+    const QTransform toLogical = dc->deviceTransform().inverted();
+    const QPoint topLeft = toLogical.map(QPoint(m_rect.left, m_rect.top));
+    if (m_bShadow)
+        DrawCached(dc, m_imgShadow, topLeft + QPoint(m_nShadowX, m_nShadowY), m_rect);
+    DrawCached(dc, m_imgText, topLeft, m_rect);
+}
+
+void TextObject::Update()
+{
+    CRect measured;
+    Measure(&measured, m_nSize);
+    const int w = measured.Width();
+    const int h = measured.Height();
+    m_rect.right = m_rect.left + w;
+    m_rect.bottom = m_rect.top + h;
+    m_dAspect = w > 0 && h > 0 ? static_cast<double>(w) / h : 0.0;
+    if (m_bShadow) {
+        Magick::Image shadow = BlankImage(w, h);
+        RenderText(m_shadowColor, &shadow, m_nShadowOpacity, m_nBlur);
+        m_imgShadow = shadow;
+    }
+    Magick::Image text = BlankImage(w, h);
+    RenderText(m_color, &text, m_nOpacity, 0);
+    m_imgText = text;
+}
+
+void TextObject::EditProperties(QWidget* /*parent*/)
+{
+    // The text dialog is not part of this build yet; the overlay stays as it is.
+}
+
+void TextObject::Render(Magick::Image& image, int x, int y) const
+{
+    if (m_bShadow) {
+        Magick::Image shadow;
+        RenderText(m_shadowColor, &shadow, m_nShadowOpacity, m_nBlur);
+        if (shadow.columns() > 0 && shadow.rows() > 0)
+            image.composite(shadow, x + m_nShadowX, y + m_nShadowY, Magick::OverCompositeOp);
+    }
+    Magick::Image text;
+    RenderText(m_color, &text, m_nOpacity, 0);
+    if (text.columns() > 0 && text.rows() > 0)
+        image.composite(text, x, y, Magick::OverCompositeOp);
+}
+
+void TextObject::Load(CArchive& ar)
+{
+    qint32 size = 0, color = 0, align = 0, opacity = 0, shadowOpacity = 0, shadowColor = 0, shadowX = 0,
+           shadowY = 0, blur = 0;
+    quint8 bold = 0, italic = 0, underline = 0, shadow = 0, antialias = 0;
+    ar >> m_strText >> m_strFace >> size >> color >> bold >> italic >> underline >> align >> opacity >>
+        shadowOpacity >> shadow >> shadowColor >> shadowX >> shadowY >> antialias >> blur;
+    m_nSize = size;
+    m_color = color;
+    m_bBold = bold != 0;
+    m_bItalic = italic != 0;
+    m_bUnderline = underline != 0;
+    m_nAlign = align;
+    m_nOpacity = opacity;
+    m_nShadowOpacity = shadowOpacity;
+    m_bShadow = shadow != 0;
+    m_shadowColor = shadowColor;
+    m_nShadowX = shadowX;
+    m_nShadowY = shadowY;
+    m_bAntialias = antialias != 0;
+    m_nBlur = blur;
+}
+
+void TextObject::Store(CArchive& ar) const
+{
+    auto flag = [](bool b) { return quint8(b ? 1 : 0); };
+    ar << m_strText << m_strFace << qint32(m_nSize) << qint32(m_color) << flag(m_bBold) << flag(m_bItalic)
+       << flag(m_bUnderline) << qint32(m_nAlign) << qint32(m_nOpacity) << qint32(m_nShadowOpacity)
+       << flag(m_bShadow) << qint32(m_shadowColor) << qint32(m_nShadowX) << qint32(m_nShadowY)
+       << flag(m_bAntialias) << qint32(m_nBlur);
+}
+
+void TextObject::Reset()
+{
+    m_strText = QStringLiteral("Text");
+    m_strFace = QStringLiteral("Arial");
+    m_nSize = 28;
+    m_color = 0xFF0000;
+    m_bBold = false;
+    m_bItalic = false;
+    m_bUnderline = false;
+    m_nAlign = 0;
+    m_nOpacity = 255;
+    m_bShadow = false;
+    m_nShadowOpacity = 255;
+    m_shadowColor = 0xC8C8C8;
+    m_nShadowX = 3;
+    m_nShadowY = 3;
+    m_nBlur = 0;
+    m_bAntialias = true;
+    Update();
+}

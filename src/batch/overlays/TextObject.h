@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include "batch/overlays/IObject.h"
+
+// A text stamped onto converted photos. Its rectangle always has the measured
+// size of the text; resizing it with a handle picks the font size that fits.
+// Colours are COLORREF values (0x00BBGGRR).
+class TextObject : public IObject
+{
+public:
+    TextObject();
+    ~TextObject() override;
+
+    void AdjustRect(int nHandle, CRect* pRect) override;
+    std::unique_ptr<IObject> Clone() const override;
+    void GetBounds(RECT* r) const override;
+    void Draw(QPainter* dc) const override;
+    void Update() override;
+    void EditProperties(QWidget* parent) override;
+    void Load(CArchive& ar) override;
+    void Store(CArchive& ar) const override;
+    void Reset() override;
+    void Render(Magick::Image& image, int x, int y) const override;
+
+    // out = (0, 0, width, height) of the text at `size` points.
+    void Measure(RECT* out, int size) const;
+    // Draws the text into a new transparent picture of the rectangle's size,
+    // blurred by `blur` when not 0. Nothing happens for an empty text.
+    void RenderText(int color, Magick::Image* out, int opacity, int blur) const;
+    // Sets m_nSize to the largest size whose text fits `target`.
+    void FitFontSize(const RECT& target);
+    QString GetFaceName() const { return m_strFace; }
+
+    Magick::Image m_imgText;   // preview cache, the rectangle's size
+    Magick::Image m_imgShadow; // preview cache, rebuilt only while the shadow is on
+    QString m_strText = QStringLiteral("Text");
+    QString m_strFace = QStringLiteral("Arial");
+    int m_nSize = 28;
+    int m_color = 0xFF0000;
+    bool m_bBold = false;
+    bool m_bItalic = false;
+    bool m_bUnderline = false;
+    int m_nAlign = 0; // 0 left, 1 centre, anything else right
+    int m_nOpacity = 255;
+    bool m_bShadow = false;
+    int m_nShadowOpacity = 255;
+    int m_shadowColor = 0x000000;
+    int m_nShadowX = 0;
+    int m_nShadowY = 0;
+    int m_nBlur = 0;
+    bool m_bAntialias = true;
+    double m_dAspect = 0.0; // width / height of the measured text, 0 when either is 0
+
+protected:
+    TextObject(const TextObject& other);
+};

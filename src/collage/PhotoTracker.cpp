@@ -1,0 +1,520 @@
+#include "collage/PhotoTracker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCursor>
+#include <QPainter>
+#include <QWidget>
+
+#include "collage/CZarnovaDoc.h"
+#include "collage/FrameDefinition.h"
+#include "collage/FrameDrawing.h"
+#include "collage/RotationGeometry.h"
+#include "common/ImageHelpers.h"
+#include "common/StringHelpers.h"
+#include "framework/ModalMouseLoop.h"
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kRadToDeg = 57.29577951308232;
+const QColor kOutline(0, 128, 255);
+
+// The kept screen copy has this much room over the picture it serves, so small resizes and
+// zoom changes do not decode the photo again.
+constexpr double kKeepMargin = 1.5;
+
+QSize KeepSize(const QSize& box)
+{
+    return {static_cast<int>(std::ceil(box.width() * kKeepMargin)),
+            static_cast<int>(std::ceil(box.height() * kKeepMargin))};
+}
+
+} // namespace
+
+PhotoTracker::PhotoTracker(CZarnovaDoc* doc) : m_pDoc(doc)
+{
+    m_nHandleSize = 8;
+}
+
+PhotoTracker::~PhotoTracker() = default;
+
+CollageItem* PhotoTracker::GetItem() const
+{
+    return m_pDoc ? m_pDoc->m_items.Find(m_nItemId) : nullptr;
+}
+
+// Decodes the item's photo into m_image, reduced when it is far larger than keepAtLeast, and
+// learns its full size. The full picture is not kept: a camera photo is ~100 MB decoded.
+bool PhotoTracker::DecodePhoto(const QSize& keepAtLeast)
+{
+    const CollageItem* item = GetItem();
+    if (!item)
+        return false;
+    Magick::Image photo;
+    QSize full;
+    if (!LoadImageReduced(photo, item->path, 0, keepAtLeast, &full))
+        return false;
+    if (full.isEmpty())
+        full = QSize(static_cast<int>(photo.columns()), static_cast<int>(photo.rows()));
+    try {
+        const double cols = photo.columns(), rows = photo.rows();
+        const double scale = std::max(keepAtLeast.width() / cols, keepAtLeast.height() / rows);
+        if (scale < 0.5) {
+            const int w = std::max(1, static_cast<int>(std::ceil(cols * scale)));
+            const int h = std::max(1, static_cast<int>(std::ceil(rows * scale)));
+            photo.zoom(Magick::Geometry(FormatString("%dx%d!", w, h)));
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    m_image = photo;
+    m_fullSize = full;
+    return true;
+}
+
+bool PhotoTracker::Load(int id)
+{
+    if (!m_pDoc)
+        return false;
+    const int previousId = m_nItemId;
+    m_nItemId = id;
+    CollageItem* item = GetItem();
+    if (!item) {
+        m_nItemId = previousId;
+        return false;
+    }
+    int w = item->width, h = item->height;
+    // A damaged size is treated like no size at all.
+    if (w < 1 || h < 1) {
+        w = 350;
+        h = 300;
+    }
+    const QSize box(std::max(1, static_cast<int>(w * m_dZoom)), std::max(1, static_cast<int>(h * m_dZoom)));
+    if (!DecodePhoto(KeepSize(box))) {
+        m_nItemId = previousId;
+        return false;
+    }
+    m_dAspect = static_cast<double>(m_fullSize.width()) / m_fullSize.height();
+    const int oldWidth = item->width, oldHeight = item->height;
+    SetItemSize(w, h);
+    m_hBitmap = QImage();
+    Render();
+    if (m_hBitmap.isNull()) {
+        item = GetItem();
+        item->width = oldWidth;
+        item->height = oldHeight;
+        m_image = Magick::Image();
+        m_nItemId = previousId;
+        return false;
+    }
+    Place();
+    return true;
+}
+
+void PhotoTracker::SetItemSize(int w, int h)
+{
+    CollageItem* item = GetItem();
+    if (!item)
+        return;
+    int h2 = static_cast<int>(w / m_dAspect);
+    if (h2 > h) {
+        h2 = h;
+        w = static_cast<int>(h * m_dAspect);
+    }
+    item->width = w;
+    item->height = h2;
+}
+
+// The size the image library's aspect-keeping zoom gives the full photo for this box.
+QSize PhotoTracker::FittedSize(int width, int height) const
+{
+    long x = 0, y = 0;
+    unsigned long w = static_cast<unsigned long>(m_fullSize.width());
+    unsigned long h = static_cast<unsigned long>(m_fullSize.height());
+    MagickLib::GetMagickGeometry(FormatString("%dx%d", width, height).c_str(), &x, &y, &w, &h);
+    return {std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h))};
+}
+
+bool PhotoTracker::BuildImage(int width, int height, Magick::Image& out)
+{
+    if (!m_image.isValid() || !m_pDoc)
+        return false;
+    width = std::max(1, width);
+    height = std::max(1, height);
+    const QSize fitted = FittedSize(width, height);
+    if (static_cast<int>(m_image.columns()) < fitted.width() ||
+        static_cast<int>(m_image.rows()) < fitted.height()) {
+        // The box outgrew the kept copy; when the photo cannot be read again the smaller
+        // copy still serves.
+        if (static_cast<int>(m_image.columns()) < m_fullSize.width())
+            DecodePhoto(KeepSize(fitted));
+    }
+    return BuildFrom(m_image, width, height, out);
+}
+
+bool PhotoTracker::BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out)
+{
+    const CollageItem* found = GetItem();
+    if (!found)
+        return false;
+    const CollageItem item = *found;
+    const QSize fitted = FittedSize(width, height);
+    int extraWidth = 0, extraHeight = 0;
+    try {
+        Magick::Image img = source;
+        img.zoom(Magick::Geometry(FormatString("%dx%d!", fitted.width(), fitted.height())));
+
+        if (!item.framePath.empty()) {
+            FrameDefinition def;
+            if (ReadFrameDefinition(def, item.framePath)) {
+                const int c0 = static_cast<int>(img.columns()), r0 = static_cast<int>(img.rows());
+                ApplyFrame(def, img);
+                extraWidth = static_cast<int>(img.columns()) - c0;
+                extraHeight = static_cast<int>(img.rows()) - r0;
+            }
+        }
+
+        if (item.whiteBorder) {
+            const int bw = static_cast<int>(img.columns()) + 10, bh = static_cast<int>(img.rows()) + 10;
+            Magick::Image border(Magick::Geometry(FormatString("%dx%d!", bw, bh)), Magick::Color("white"));
+            border.composite(img, (bw - static_cast<int>(img.columns())) / 2,
+                             (bh - static_cast<int>(img.rows())) / 2, Magick::OverCompositeOp);
+            extraWidth += bw - static_cast<int>(img.columns());
+            extraHeight += bh - static_cast<int>(img.rows());
+            img = border;
+        }
+
+        Magick::Image mask = img;
+        mask.matte(true);
+        mask.channel(Magick::MatteChannel);
+        mask.negate(false);
+        mask.backgroundColor(Magick::Color("black"));
+        mask.rotate(item.rotation);
+
+        Magick::Image result(Magick::Geometry(FormatString("%dx%d!", static_cast<int>(img.columns()),
+                                                           static_cast<int>(img.rows()))),
+                             Magick::Color("white"));
+        result.composite(img, 0, 0, Magick::InCompositeOp);
+        result.rotate(item.rotation);
+        result.composite(mask, 0, 0, Magick::CopyOpacityCompositeOp);
+        ScaleImageOpacity(result, item.opacity / 255.0);
+        out = result;
+    } catch (const std::exception&) {
+        return false;
+    }
+    m_nExtraWidth = extraWidth;
+    m_nExtraHeight = extraHeight;
+    return true;
+}
+
+void PhotoTracker::Render()
+{
+    const CollageItem* item = GetItem();
+    if (!item)
+        return;
+    Magick::Image img;
+    if (!BuildImage(static_cast<int>(item->width * m_dZoom), static_cast<int>(item->height * m_dZoom), img))
+        return;
+    QImage bitmap = ImageToHBitmap(img, true);
+    if (!bitmap.isNull())
+        m_hBitmap = std::move(bitmap);
+}
+
+void PhotoTracker::Place()
+{
+    const CollageItem* item = GetItem();
+    if (m_hBitmap.isNull() || !item)
+        return;
+    m_rect.right = m_rect.left + m_hBitmap.width();
+    m_rect.bottom = m_rect.top + m_hBitmap.height();
+    m_rect.OffsetRect(static_cast<int>(item->x * m_dZoom) - (m_rect.left + m_rect.right) / 2,
+                      static_cast<int>(item->y * m_dZoom) - (m_rect.top + m_rect.bottom) / 2);
+}
+
+void PhotoTracker::RenderTo(Magick::Image& target)
+{
+    const CollageItem* found = GetItem();
+    if (!found || !m_image.isValid())
+        return;
+    const CollageItem item = *found;
+    // The export wants every pixel the camera gave; the screen copy is the fallback when the
+    // file can no longer be read.
+    Magick::Image full;
+    const Magick::Image* source = &m_image;
+    if (static_cast<int>(m_image.columns()) < m_fullSize.width() && LoadImageFile(full, item.path) &&
+        static_cast<int>(full.columns()) == m_fullSize.width() &&
+        static_cast<int>(full.rows()) == m_fullSize.height())
+        source = &full;
+    Magick::Image img;
+    if (!BuildFrom(*source, std::max(1, item.width), std::max(1, item.height), img))
+        return;
+    target.composite(img, item.x - static_cast<int>(img.columns()) / 2,
+                     item.y - static_cast<int>(img.rows()) / 2, Magick::OverCompositeOp);
+}
+
+void PhotoTracker::DrawImage(QPainter* painter) const
+{
+    if (m_hBitmap.isNull())
+        return;
+    const QRect target = m_rect.Normalized().toQRect();
+    if (target.size() == m_hBitmap.size()) {
+        painter->drawImage(target.topLeft(), m_hBitmap);
+        return;
+    }
+    // Stretched during a resize drag, drawn lighter to show it is provisional.
+    painter->save();
+    painter->setOpacity(192 / 255.0);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter->drawImage(target, m_hBitmap);
+    painter->restore();
+}
+
+CRect PhotoTracker::GetRotateHandleRect() const
+{
+    const CollageItem* item = GetItem();
+    if (!item)
+        return {};
+    const int s = m_nHandleSize;
+    const int t = item->height + m_nExtraHeight + s;
+    const int d = static_cast<int>(static_cast<int>(0.5 - t * 0.5) * m_dZoom);
+    const double theta = item->rotation * kDegToRad;
+    const int cx = static_cast<int>(item->x * m_dZoom) + static_cast<int>(-d * std::sin(theta));
+    const int cy = static_cast<int>(item->y * m_dZoom) + static_cast<int>(d * std::cos(theta));
+    const int left = cx - s / 2, top = cy - s / 2;
+    return {left, top, left + s, top + s};
+}
+
+void PhotoTracker::DrawTracker(QPainter* painter) const
+{
+    const CollageItem* item = GetItem();
+    if (!item)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    if (m_bRotating) {
+        const int X = static_cast<int>(item->x * m_dZoom), Y = static_cast<int>(item->y * m_dZoom);
+        const int ww = item->width + m_nExtraWidth, hh = item->height + m_nExtraHeight;
+        const int x0 = static_cast<int>(-(ww / 2) * m_dZoom), y0 = static_cast<int>(-(hh / 2) * m_dZoom);
+        const int WW = static_cast<int>(ww * m_dZoom), HH = static_cast<int>(hh * m_dZoom);
+        const double theta = item->rotation * kDegToRad;
+        const double c = std::cos(theta), s = std::sin(theta);
+        auto corner = [&](int u, int v) {
+            return QPoint(X + static_cast<int>(u * c - v * s), Y + static_cast<int>(u * s + v * c));
+        };
+        const QPoint pts[4] = {corner(x0, y0), corner(x0 + WW, y0), corner(x0 + WW, y0 + HH),
+                               corner(x0, y0 + HH)};
+        painter->setPen(QPen(kOutline, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolygon(pts, 4);
+    } else {
+        const CRect r = m_rect.Normalized();
+        if (m_nStyle & (solidLine | dottedLine)) {
+            painter->setPen(QPen(kOutline, 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRect(QPoint(r.left - 1, r.top - 1), QPoint(r.right + 1, r.bottom + 1)));
+        }
+        if (m_nStyle & (resizeInside | resizeOutside)) {
+            painter->setPen(QPen(kOutline, 1));
+            painter->setBrush(QColor(0, 255, 0));
+            const UINT mask = GetHandleMask();
+            for (int i = 0; i < 8; ++i) {
+                if (!(mask & (1u << i)))
+                    continue;
+                CRect h;
+                GetHandleRect(i, &h);
+                painter->drawRoundedRect(QRect(h.left, h.top, h.Width() - 1, h.Height() - 1), 1, 1);
+            }
+        }
+    }
+    if (!m_bHideRotateHandle) {
+        const CRect h = GetRotateHandleRect();
+        painter->setPen(QPen(kOutline, 1));
+        painter->setBrush(QColor(255, 255, 0));
+        painter->drawRoundedRect(QRect(h.left, h.top, h.Width() - 1, h.Height() - 1), 1, 1);
+    }
+    painter->restore();
+}
+
+bool PhotoTracker::SetCursor(QWidget* canvas, UINT nHitTest, const QCursor& cursor) const
+{
+    return SetCursor(canvas, nHitTest, cursor, CPoint(canvas->mapFromGlobal(QCursor::pos())));
+}
+
+bool PhotoTracker::SetCursor(QWidget* canvas, UINT nHitTest, const QCursor& cursor, CPoint pt) const
+{
+    if (GetRotateHandleRect().PtInRect(pt)) {
+        canvas->setCursor(cursor);
+        return true;
+    }
+    return CRectTracker::SetCursor(canvas, nHitTest, pt);
+}
+
+void PhotoTracker::InvalidateCanvas(const CRect& rect) const
+{
+    if (m_pCanvas)
+        m_pCanvas->update(rect.Normalized().toQRect());
+}
+
+void PhotoTracker::StoreCenter()
+{
+    CollageItem* item = GetItem();
+    if (!item)
+        return;
+    item->x = static_cast<int>(((m_rect.left + m_rect.right) / 2) / m_dZoom);
+    item->y = static_cast<int>(((m_rect.top + m_rect.bottom) / 2) / m_dZoom);
+}
+
+int PhotoTracker::TrackMouse(QWidget* canvas, CPoint pt)
+{
+    CollageItem* item = GetItem();
+    if (!item)
+        return 0;
+    m_pCanvas = canvas;
+    GetTrueRect(&m_rectPrev);
+    const CRect trueAtPress = m_rectPrev;
+    m_rectAtPress = m_rect;
+    m_nPressX = item->x;
+    m_nPressY = item->y;
+    const CollageItem before = *item;
+
+    m_bRotating = GetRotateHandleRect().PtInRect(pt);
+    m_bHideRotateHandle = false;
+
+    int result = 0;
+    if (m_bRotating) {
+        if (ModalMouseLoop::IsMouseCaptured()) {
+            result = 0;
+            canvas->update();
+        } else {
+            result = TrackRotation(canvas);
+            if (result == 0)
+                canvas->update();
+        }
+    } else {
+        result = Track(canvas, pt, false, nullptr) ? 1 : 0;
+        if (!result)
+            canvas->update();
+        if (WasCancelled() && (item = GetItem())) {
+            item->x = m_nPressX;
+            item->y = m_nPressY;
+        }
+    }
+
+    m_bHideRotateHandle = false;
+
+    CRect now;
+    GetTrueRect(&now);
+    if ((item = GetItem()) && (now.Width() != trueAtPress.Width() || now.Height() != trueAtPress.Height())) {
+        const int w = static_cast<int>(m_rect.Width() / m_dZoom);
+        const int h = static_cast<int>(m_rect.Height() / m_dZoom);
+        CRect r(0, 0, item->width, item->height);
+        FitRotatedSize(r, item->rotation, CRect(0, 0, w, h), m_nExtraWidth, m_nExtraHeight);
+        r.NormalizeRect();
+        if (r.Width() != 0 && r.Height() != 0)
+            SetItemSize(r.Width(), r.Height());
+        Render();
+        Place();
+        GetTrueRect(&now);
+        InvalidateCanvas(now);
+    }
+
+    if (m_bRotating) {
+        Render();
+        Place();
+        GetTrueRect(&now);
+        InvalidateCanvas(CRect::Union(now, m_rectPrev));
+        m_bRotating = false;
+    }
+
+    item = GetItem();
+    if (item && m_pDoc &&
+        (item->x != before.x || item->y != before.y || item->width != before.width ||
+         item->height != before.height || item->rotation != before.rotation))
+        m_pDoc->SetModifiedFlag(true);
+    return result;
+}
+
+void PhotoTracker::OnChangedRect(const CRect& rectOld)
+{
+    if (!m_pDoc)
+        return;
+    CollageItem* item = GetItem();
+    if (!item)
+        return;
+    CRect cur;
+    GetTrueRect(&cur);
+    const bool resizing = cur.Width() != m_rectPrev.Width() || cur.Height() != m_rectPrev.Height();
+    if (resizing) {
+        const int dw = m_rect.Width() - rectOld.Width();
+        const int dh = m_rect.Height() - rectOld.Height();
+        CRect box = rectOld;
+        box.InflateRect(dw, dh);
+        const int W = static_cast<int>(item->width * m_dZoom), H = static_cast<int>(item->height * m_dZoom);
+        const int X = static_cast<int>(item->x * m_dZoom), Y = static_cast<int>(item->y * m_dZoom);
+        CRect g;
+        g.left = static_cast<int>(X - W * 0.5);
+        g.top = static_cast<int>(Y - H * 0.5);
+        g.right = g.left + W;
+        g.bottom = g.top + H;
+        FitRotatedSize(g, item->rotation, box, m_nExtraWidth, m_nExtraHeight);
+        g.InflateRect(m_nExtraWidth / 2, m_nExtraHeight / 2);
+        m_rect = g;
+        GetRotatedBounds(item->rotation, m_rect);
+        m_bHideRotateHandle = true;
+    }
+    CRect now;
+    GetTrueRect(&now);
+    InvalidateCanvas(CRect::Union(now, m_rectPrev));
+    if (!resizing) {
+        // A press that ends where it began keeps the stored centre: converting it back
+        // through the zoom would otherwise move the photo by a pixel.
+        if (m_rect == m_rectAtPress) {
+            item->x = m_nPressX;
+            item->y = m_nPressY;
+        } else {
+            StoreCenter();
+        }
+    }
+    m_rectPrev = now;
+}
+
+int PhotoTracker::TrackRotation(QWidget* canvas)
+{
+    CollageItem* item = GetItem();
+    if (!item)
+        return 0;
+    ModalMouseLoop loop(canvas);
+    canvas->repaint();
+    const CPoint c = m_rect.CenterPoint();
+    const int oldAngle = item->rotation;
+    CRect r(item->x, item->y, item->x, item->y);
+    r.InflateRect(item->width / 2, item->height / 2);
+    r.InflateRect(m_nExtraWidth, m_nExtraHeight);
+    CRect painted;
+    GetTrueRect(&painted);
+
+    loop.onMove = [&](CPoint m) {
+        CollageItem* it = GetItem();
+        if (!it)
+            return;
+        const int a = static_cast<int>(kRadToDeg * std::atan2(static_cast<double>(c.y - m.y), m.x - c.x));
+        int angle = 90 - a;
+        if (angle > 180)
+            angle -= 360;
+        it->rotation = angle;
+        CRect q = r;
+        GetRotatedBounds(angle, q);
+        q = CRect(static_cast<int>(q.left * m_dZoom), static_cast<int>(q.top * m_dZoom),
+                  static_cast<int>(q.right * m_dZoom), static_cast<int>(q.bottom * m_dZoom));
+        q = CRect::Union(q, painted);
+        canvas->update(q.toQRect());
+        painted = q;
+    };
+    const ModalMouseLoop::End end = loop.Run();
+    const int result = (end == ModalMouseLoop::End::Released || end == ModalMouseLoop::End::Escape) ? 1 : 0;
+    if (result == 0 && (item = GetItem()))
+        item->rotation = oldAngle;
+    return result;
+}

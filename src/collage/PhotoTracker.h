@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <Magick++.h>
+
+#include "framework/CRectTracker.h"
+
+class QCursor;
+class QPainter;
+class QWidget;
+class CZarnovaDoc;
+class CollageItem;
+
+// One photo of the collage canvas: builds and caches its picture (fitted, framed, bordered,
+// turned and translucent), draws it with its selection decorations, and moves, resizes and
+// turns it with the mouse, writing the results into its item. User-interface thread only.
+//
+// The tracker does not hold its item: it finds it by id in the document each time, so the
+// document's list may be reordered under it. The document must outlive the tracker.
+class PhotoTracker : public CRectTracker
+{
+public:
+    explicit PhotoTracker(CZarnovaDoc* doc);
+    ~PhotoTracker() override;
+
+    // Binds the tracker to the item, decodes its photo, sizes an item that has no size yet and
+    // builds and places the screen picture. False (the item untouched) when there is no
+    // document or item, or the photo cannot be decoded or built.
+    bool Load(int id);
+
+    // The item picture for a box of width x height (at least 1 x 1), from the kept screen copy
+    // of the photo when it is large enough. False, out untouched, when there is no photo or
+    // document or the image library fails.
+    bool BuildImage(int width, int height, Magick::Image& out);
+    // Rebuilds the screen picture at m_dZoom; a failed build keeps the previous one.
+    void Render();
+    // Fits m_rect to the screen picture, centred on the item's centre at m_dZoom.
+    void Place();
+    // Composes the item at its own size, from the full-resolution photo, onto target.
+    void RenderTo(Magick::Image& target);
+
+    void DrawImage(QPainter* painter) const;
+    void DrawTracker(QPainter* painter) const;
+
+    // The item, or null when it has left the document.
+    CollageItem* GetItem() const;
+    // Writes the largest size of the photo's aspect ratio within w x h into the item.
+    void SetItemSize(int w, int h);
+
+    CRect GetRotateHandleRect() const;
+    using CRectTracker::SetCursor;
+    // The rotation cursor over the rotation handle, else the base's cursor; pt in canvas
+    // coordinates (the first form takes the pointer's position).
+    bool SetCursor(QWidget* canvas, UINT nHitTest, const QCursor& cursor) const;
+    bool SetCursor(QWidget* canvas, UINT nHitTest, const QCursor& cursor, CPoint pt) const;
+
+    // Handles a left-button press on the selected photo until the button goes up: a rotation
+    // on the rotation handle, else a move or corner resize. Nonzero when the change stays.
+    int TrackMouse(QWidget* canvas, CPoint pt);
+    // The rotation loop: 1 when the new angle stays (release, Escape), 0 when the old one is
+    // put back (right button, capture lost).
+    int TrackRotation(QWidget* canvas);
+    void OnChangedRect(const CRect& rectOld) override;
+    UINT GetHandleMask() const override { return 15; }
+    void StoreCenter();
+
+    const QImage& Bitmap() const { return m_hBitmap; }
+
+    // The decoded photo kept for the screen: the full picture or a reduced copy of it.
+    Magick::Image m_image;
+    // The screen picture, premultiplied.
+    QImage m_hBitmap;
+    int m_nItemId = -1;
+    double m_dAspect = 1.0;
+    QWidget* m_pCanvas = nullptr;
+    CRect m_rectPrev;
+    double m_dZoom = 1.0;
+    int m_nExtraWidth = 0;
+    int m_nExtraHeight = 0;
+    CZarnovaDoc* m_pDoc;
+    bool m_bRotating = false;
+    bool m_bHideRotateHandle = false;
+
+private:
+    bool DecodePhoto(const QSize& keepAtLeast);
+    bool BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out);
+    QSize FittedSize(int width, int height) const;
+    void InvalidateCanvas(const CRect& rect) const;
+
+    // Upright size of the photo at full resolution.
+    QSize m_fullSize;
+    // m_rect and the item's centre when the current press began: a drag that ends where it
+    // started leaves the stored centre alone.
+    CRect m_rectAtPress;
+    int m_nPressX = 0;
+    int m_nPressY = 0;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <Magick++.h>
+
+#include "collage/PhotoTracker.h"
+
+class CZarnovaDoc;
+
+// A bare canvas for photo trackers: paints a background and the trackers bottom to top with
+// the selected one's decorations on top, and hands left-button presses on the selected
+// tracker to it, as the collage canvas does.
+class TrackerHost : public QWidget
+{
+public:
+    explicit TrackerHost(CZarnovaDoc* doc, QWidget* parent = nullptr);
+
+    // Adds a tracker for the item; null when it does not load.
+    PhotoTracker* AddTracker(int id, double zoom = 1.0);
+    void Select(PhotoTracker* tracker);
+    void SetBackground(const QImage& background) { m_background = background; }
+
+    std::vector<std::unique_ptr<PhotoTracker>>& Trackers() { return m_trackers; }
+    int LastResult() const { return m_lastResult; }
+    int Presses() const { return m_presses; }
+    // Called on every paint, after the trackers are drawn.
+    std::function<void(QPainter&)> overlay;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    CZarnovaDoc* m_doc;
+    std::vector<std::unique_ptr<PhotoTracker>> m_trackers;
+    PhotoTracker* m_selected = nullptr;
+    QImage m_background;
+    int m_lastResult = -1;
+    int m_presses = 0;
+};
+
+// Runs the actions on timers 20 ms apart and then presses the left button at `press`: the
+// drag loops run inside the press, so everything they should see is queued first. A late
+// release ends a loop that missed its ending, so a failing test does not hang.
+void PressAndRun(QWidget& w, QPoint press, const std::vector<std::function<void()>>& script);
+
+// The source tree's data folder with the sample frames and backgrounds.
+QString SampleDataDir();
+
+// A photo-like test picture: sky, sun and hills, with a dark mark in its top-left quarter
+// so orientation and placement can be seen.
+Magick::Image MakeLandscape(int width, int height);
+
+// Saves a grab of the widget as <DRAVIK_SCREENSHOT_DIR>/<name>.png when that variable is set.
+void SaveScreenshot(QWidget& w, const QString& name);
