@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPalette>
+#include <QProxyStyle>
+#include <QString>
+
+// One application look: a proxy over Fusion or Windows with the look's own
+// palette and a small style sheet for menus, bars, tabs and pane captions.
+class LookStyle : public QProxyStyle
+{
+    Q_OBJECT
+public:
+    // lookId is a command id 205..210 or 215..219; any other value is
+    // the Office 2007 look in the colour scheme chosen last.
+    explicit LookStyle(unsigned lookId);
+
+    unsigned LookId() const { return m_lookId; }
+    QPalette standardPalette() const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    QString StyleSheet() const;
+
+    // Installs the look on the whole application at once (style, palette,
+    // style sheet). Returns the look that is actually shown.
+    static unsigned Apply(unsigned lookId);
+    // The look shown now (0 before the first Apply).
+    static unsigned Current();
+    // The Office 2007 colour scheme (215..218) that an unknown id falls back to.
+    static unsigned Office2007Scheme();
+
+private:
+    unsigned m_lookId;
+};

@@ -1,0 +1,21 @@
+#include "collage/CZarnovaView.h"
+
+#include <QPainter>
+#include <QPalette>
+
+CZarnovaView::CZarnovaView(QWidget* parent) : CView(parent)
+{
+    EnableStandardPrintCommands();
+}
+
+CZarnovaView::~CZarnovaView() = default;
+
+void CZarnovaView::OnDraw(QPainter* pPainter)
+{
+    pPainter->fillRect(rect(), palette().color(QPalette::Dark));
+}
+
+bool CZarnovaView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    return DoPreparePrinting(pInfo);
+}
