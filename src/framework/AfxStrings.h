@@ -15,12 +15,14 @@ inline const QString kFailedToSaveDoc = QStringLiteral("Failed to save document.
 inline const QString kInvalidFormat = QStringLiteral("Unexpected file format.");
 inline const QString kInvalidPath =
     QStringLiteral("%1\nCannot find this file.\nVerify that the correct path and file name are given.");
-inline const QString kAccessWrite = QStringLiteral("Unable to write to %1, it is read-only or opened by someone else.");
+inline const QString kAccessWrite =
+    QStringLiteral("Unable to write to %1, it is read-only or opened by someone else.");
 inline const QString kAskToSave = QStringLiteral("Save changes to %1?");
 inline const QString kFailedToCreateDoc = QStringLiteral("Failed to create empty document.");
 inline const QString kFailedToStartPrint = QStringLiteral("Could not start print job.");
 inline const QString kFileExists = QStringLiteral("%1 already exists.\nDo you want to replace it?");
-inline const QString kFileNotFound = QStringLiteral("%1\nFile not found.\nCheck the file name and try again.");
+inline const QString kFileNotFound =
+    QStringLiteral("%1\nFile not found.\nCheck the file name and try again.");
 
 // "%1" replaced by one argument, as the platform's AfxFormatString1.
 inline QString Format1(const QString& format, const QString& arg1)

@@ -124,7 +124,8 @@ bool CContextMenuManager::Show(const Entry* entry, int x, int y, QWidget* pWndOw
     return true;
 }
 
-bool CContextMenuManager::ShowPopupMenu(UINT uiMenuResId, int x, int y, QWidget* pWndOwner, bool, bool bRightAlign)
+bool CContextMenuManager::ShowPopupMenu(UINT uiMenuResId, int x, int y, QWidget* pWndOwner, bool,
+                                        bool bRightAlign)
 {
     return Show(Find(uiMenuResId), x, y, pWndOwner, bRightAlign);
 }

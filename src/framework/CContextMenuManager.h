@@ -34,8 +34,10 @@ public:
     const MenuItems* GetMenuById(UINT uiMenuResId) const;
 
     // Builds the menu (not shown) with its commands sent to pTarget. The caller owns it.
-    std::unique_ptr<QMenu> CreatePopupMenu(UINT uiMenuResId, CCmdTarget* pTarget, QWidget* parent = nullptr) const;
-    std::unique_ptr<QMenu> CreatePopupMenu(const QString& name, CCmdTarget* pTarget, QWidget* parent = nullptr) const;
+    std::unique_ptr<QMenu> CreatePopupMenu(UINT uiMenuResId, CCmdTarget* pTarget,
+                                           QWidget* parent = nullptr) const;
+    std::unique_ptr<QMenu> CreatePopupMenu(const QString& name, CCmdTarget* pTarget,
+                                           QWidget* parent = nullptr) const;
 
     // Shows the menu at screen point (x, y) without waiting (QMenu::popup);
     // it deletes itself when closed. Its commands go to pWndOwner when that

@@ -58,8 +58,8 @@ public:
     using FrameFactory = std::function<std::unique_ptr<CFrameWnd>()>;
     using ViewFactory = std::function<CView*(QWidget* parent)>;
 
-    CDocTemplate(UINT nIDResource, const QString& docString, DocFactory docFactory, FrameFactory frameFactory = {},
-                 ViewFactory viewFactory = {});
+    CDocTemplate(UINT nIDResource, const QString& docString, DocFactory docFactory,
+                 FrameFactory frameFactory = {}, ViewFactory viewFactory = {});
     ~CDocTemplate() override;
 
     UINT GetResourceID() const { return m_nIDResource; }

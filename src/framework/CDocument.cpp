@@ -236,7 +236,8 @@ bool CDocument::DoSave(const QString& path, bool bReplace)
             if (bad >= 0)
                 newName.truncate(bad);
             QString ext;
-            if (m_pDocTemplate && m_pDocTemplate->GetDocString(ext, CDocTemplate::filterExt) && !ext.isEmpty())
+            if (m_pDocTemplate && m_pDocTemplate->GetDocString(ext, CDocTemplate::filterExt) &&
+                !ext.isEmpty())
                 newName += ext.section(QLatin1Char(';'), 0, 0);
         }
         const DWORD flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
@@ -244,7 +245,8 @@ bool CDocument::DoSave(const QString& path, bool bReplace)
         if (CWinAppEx* app = CWinAppEx::AfxGetApp())
             chosen = app->DoPromptFileName(newName, AfxStrings::kSaveFileTitle, flags, false, m_pDocTemplate);
         else
-            chosen = CWinAppEx::PromptFileName(newName, AfxStrings::kSaveFileTitle, flags, false, m_pDocTemplate, {});
+            chosen = CWinAppEx::PromptFileName(newName, AfxStrings::kSaveFileTitle, flags, false,
+                                               m_pDocTemplate, {});
         if (!chosen)
             return false; // cancelled: nothing is written
     }
@@ -277,7 +279,8 @@ void CDocument::UpdateFrameCounts()
         frame->OnUpdateFrameTitle(true);
 }
 
-void CDocument::ReportSaveLoadException(const QString&, bool, const QString& defaultMessage, const QString& message)
+void CDocument::ReportSaveLoadException(const QString&, bool, const QString& defaultMessage,
+                                        const QString& message)
 {
     AfxMessageBox(message.isEmpty() ? defaultMessage : message, MB_ICONEXCLAMATION);
 }

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "framework/CDocTemplate.h"
+#include "framework/CDocument.h"
+#include "framework/CFrameWnd.h"
 
 // A template with at most one document, reused by every New and Open.
 class CSingleDocTemplate : public CDocTemplate

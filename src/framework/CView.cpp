@@ -165,8 +165,10 @@ bool CView::PrintPages(QPrinter& printer, CPrintInfo& info, bool reportStartFail
     OnBeginPrinting(&painter, &info);
 
     // Keep the range inside the document's pages.
-    UINT first = std::clamp(info.GetFromPage(), info.GetMinPage(), std::max(info.GetMinPage(), info.GetMaxPage()));
-    UINT last = std::clamp(info.GetToPage(), info.GetMinPage(), std::max(info.GetMinPage(), info.GetMaxPage()));
+    UINT first =
+        std::clamp(info.GetFromPage(), info.GetMinPage(), std::max(info.GetMinPage(), info.GetMaxPage()));
+    UINT last =
+        std::clamp(info.GetToPage(), info.GetMinPage(), std::max(info.GetMinPage(), info.GetMaxPage()));
 
     bool error = false;
     bool firstPage = true;

@@ -195,7 +195,8 @@ bool CWinAppEx::PromptFileName(QString& fileName, const QString& title, DWORD fl
             if (!defaultExt.isEmpty() && !name.contains(QLatin1Char('.')))
                 chosen += defaultExt;
             if (QFileInfo::exists(chosen)) {
-                const QString question = AfxStrings::Format1(AfxStrings::kFileExists, QFileInfo(chosen).fileName());
+                const QString question =
+                    AfxStrings::Format1(AfxStrings::kFileExists, QFileInfo(chosen).fileName());
                 if (AfxMessageBox(question, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
                     request.fileName = chosen; // back to the dialog
                     continue;
@@ -220,7 +221,8 @@ void CWinAppEx::OnFileNew()
 void CWinAppEx::OnFileOpen()
 {
     QString fileName;
-    if (!DoPromptFileName(fileName, AfxStrings::kOpenFileTitle, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, true, nullptr))
+    if (!DoPromptFileName(fileName, AfxStrings::kOpenFileTitle, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, true,
+                          nullptr))
         return; // cancelled
     OpenDocumentFile(fileName);
 }
@@ -304,7 +306,8 @@ bool CWinAppEx::WriteProfileInt(const QString& section, const QString& entry, in
     return settings->status() == QSettings::NoError;
 }
 
-QString CWinAppEx::GetProfileString(const QString& section, const QString& entry, const QString& strDefault) const
+QString CWinAppEx::GetProfileString(const QString& section, const QString& entry,
+                                    const QString& strDefault) const
 {
     const QVariant v = OpenSettings()->value(SettingsKey(section, entry));
     return v.isValid() ? v.toString() : strDefault;

@@ -78,7 +78,8 @@ public:
     static std::unique_ptr<QSettings> OpenSettings();
     int GetProfileInt(const QString& section, const QString& entry, int nDefault) const;
     bool WriteProfileInt(const QString& section, const QString& entry, int nValue);
-    QString GetProfileString(const QString& section, const QString& entry, const QString& strDefault = {}) const;
+    QString GetProfileString(const QString& section, const QString& entry,
+                             const QString& strDefault = {}) const;
     bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
 
     // The OS version record, filled by InitOsVersion: cleared, size field 284,

@@ -35,15 +35,17 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setWindowTitle(request.title);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.open && request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(request.open && request.fileMustExist ? QFileDialog::ExistingFile
+                                                             : QFileDialog::AnyFile);
 
     QStringList qtFilters;
     for (std::size_t i = 0; i < request.filters.size(); ++i)
         qtFilters << QtFilter(request.filters[i], static_cast<int>(i));
     if (!qtFilters.isEmpty()) {
         dialog.setNameFilters(qtFilters);
-        const int selected =
-            request.selectedFilter >= 0 && request.selectedFilter < qtFilters.size() ? request.selectedFilter : 0;
+        const int selected = request.selectedFilter >= 0 && request.selectedFilter < qtFilters.size()
+                                 ? request.selectedFilter
+                                 : 0;
         dialog.selectNameFilter(qtFilters.at(selected));
         if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
             for (int i = 0; i < combo->count() && i < static_cast<int>(request.filters.size()); ++i)

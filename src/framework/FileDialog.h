@@ -21,11 +21,11 @@ struct FileDialogFilter
 // What a file prompt asks for.
 struct FileDialogRequest
 {
-    bool open = true;        // an open dialog, else a save dialog
-    QString title;           // the caption
-    QString fileName;        // the name or path the dialog starts with
+    bool open = true; // an open dialog, else a save dialog
+    QString title;    // the caption
+    QString fileName; // the name or path the dialog starts with
     std::vector<FileDialogFilter> filters;
-    int selectedFilter = 0;  // index into filters
+    int selectedFilter = 0; // index into filters
     bool fileMustExist = false;
     QWidget* parent = nullptr;
 };

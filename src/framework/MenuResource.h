@@ -21,7 +21,10 @@ struct MenuItem
 
     static MenuItem Command(const QString& text, UINT id) { return {text, id, {}}; }
     static MenuItem Separator() { return {}; }
-    static MenuItem Popup(const QString& text, std::vector<MenuItem> items) { return {text, 0, std::move(items)}; }
+    static MenuItem Popup(const QString& text, std::vector<MenuItem> items)
+    {
+        return {text, 0, std::move(items)};
+    }
 
     bool IsSeparator() const { return id == 0 && text.isEmpty() && items.empty(); }
     bool IsPopup() const { return id == 0 && !IsSeparator(); }
