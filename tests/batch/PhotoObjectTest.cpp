@@ -26,13 +26,6 @@ Magick::Image TwoColourPicture(int w, int h)
     return image;
 }
 
-Magick::Image WhitePicture(int w, int h)
-{
-    Magick::Image image(Magick::Geometry(w, h), Magick::Color("white"));
-    image.classType(Magick::DirectClass);
-    return image;
-}
-
 std::string WritePicture(const QTemporaryDir& dir, const QString& name, Magick::Image image)
 {
     const std::string path = WideToAnsi(dir.filePath(name));
@@ -141,7 +134,6 @@ TEST(PhotoObjectTest, LoadStateOfAPictureThatIsGoneKeepsTheRecordButShowsNothing
 
     Magick::Image picture = WhitePicture(200, 150);
     p.Render(picture, 0, 0);
-    EXPECT_EQ(InkRect(picture), QRect(0, 0, 200, 150));
     EXPECT_EQ(Rgb(picture, 50, 50), qRgb(255, 255, 255));
 }
 

@@ -29,13 +29,6 @@ Magick::Image Rendered(const TextObject& t)
     return out;
 }
 
-Magick::Image WhitePicture(int w, int h)
-{
-    Magick::Image image(Magick::Geometry(w, h), Magick::Color("white"));
-    image.classType(Magick::DirectClass);
-    return image;
-}
-
 bool SamePixels(const Magick::Image& a, const Magick::Image& b)
 {
     if (a.columns() != b.columns() || a.rows() != b.rows())

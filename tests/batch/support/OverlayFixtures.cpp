@@ -60,6 +60,13 @@ QByteArray Int32(qint32 v)
     return out;
 }
 
+Magick::Image WhitePicture(int w, int h)
+{
+    Magick::Image image(Magick::Geometry(w, h), Magick::Color("white"));
+    image.classType(Magick::DirectClass);
+    return image;
+}
+
 int Alpha(const Magick::Image& image, int x, int y)
 {
     const Magick::PixelPacket* p = image.getConstPixels(x, y, 1, 1);

@@ -21,6 +21,9 @@ qint64 LoadObjectState(IObject& object, const QByteArray& bytes);
 QByteArray ArchiveString(const QString& s);
 QByteArray Int32(qint32 v);
 
+// An opaque white picture that accepts pixel writes.
+Magick::Image WhitePicture(int w, int h);
+
 // 8-bit alpha (255 - opacity) of one pixel.
 int Alpha(const Magick::Image& image, int x, int y);
 // 8-bit red, green, blue of one pixel.
