@@ -56,7 +56,13 @@ public:
     }
 
     // bool and char have no fixed size in the file formats: callers write a
-    // sized type (quint8, qint32) explicitly.
+    // sized type (quint8, qint32) explicitly. Deleted, or a char would turn
+    // into a one-letter string.
+    CArchive& operator<<(bool) = delete;
+    CArchive& operator<<(char) = delete;
+    CArchive& operator>>(bool&) = delete;
+    CArchive& operator>>(char&) = delete;
+
     template <typename T>
     requires((std::is_integral_v<T> || std::is_floating_point_v<T>)&&!std::is_same_v<T, bool> &&
              !std::is_same_v<T, char>) CArchive&
