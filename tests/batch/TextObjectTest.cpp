@@ -274,6 +274,23 @@ TEST(TextObjectTest, LinesArePlacedByTheAlignment)
     }
 }
 
+TEST(TextObjectTest, EveryKindOfLineBreakStartsANewLine)
+{
+    TextObject t;
+    t.Reset();
+    t.m_strText = "Ab";
+    const CRect one = Measured(t, 28);
+    for (const char* text : {"Ab\r\nAb", "Ab\nAb", "Ab\rAb"}) {
+        t.m_strText = text;
+        const CRect two = Measured(t, 28);
+        EXPECT_EQ(two.Width(), one.Width()) << text;
+        EXPECT_GT(two.Height(), one.Height() * 3 / 2) << text;
+        EXPECT_LT(two.Height(), one.Height() * 5 / 2) << text;
+    }
+    t.m_strText = "Ab\r\n\r\nAb";
+    EXPECT_GT(Measured(t, 28).Height(), one.Height() * 5 / 2);
+}
+
 TEST(TextObjectTest, AntialiasAndOpacityShowInTheAlpha)
 {
     TextObject t;

@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include "common/ImageHelpers.h"
 #include "framework/CArchive.h"
@@ -24,6 +23,23 @@ QImage MakeSurface(int w, int h)
     image.setDotsPerMeterY(kDotsPerMeter);
     image.fill(Qt::transparent);
     return image;
+}
+
+// Lines end at CR LF, a lone CR or a lone LF.
+QStringList SplitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
 }
 
 // Where the text's lines go. Coordinates are relative to the alignment
@@ -66,8 +82,7 @@ TextLayout MakeLayout(const TextObject& t, int size)
     layout.ascent = fm.ascent();
     layout.lineSpacing = fm.lineSpacing();
 
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    layout.lines = t.m_strText.split(lineBreak);
+    layout.lines = SplitLines(t.m_strText);
     double l = 0, top = 0, r = 0, b = 0;
     for (qsizetype i = 0; i < layout.lines.size(); ++i) {
         QString& line = layout.lines[i];
@@ -174,6 +189,8 @@ void TextObject::RenderText(int color, Magick::Image* out, int opacity, int blur
     const double originY = -layout.top + layout.ascent;
 
     QImage surface = MakeSurface(w, h);
+    if (surface.isNull())
+        return; // too large to allocate
     {
         QPainter painter(&surface);
         painter.setRenderHint(QPainter::TextAntialiasing, m_bAntialias);
