@@ -182,14 +182,21 @@ TEST(TextObjectTest, ColoursAreInColorrefOrder)
         t.m_color = c.colorref;
         t.Update();
         const Magick::Image image = Rendered(t);
-        int opaque = 0;
+        // Straight alpha: the edges keep the full colour and only fade in alpha.
+        int opaque = 0, edge = 0;
         for (int y = 0; y < int(image.rows()); ++y)
-            for (int x = 0; x < int(image.columns()); ++x)
-                if (Alpha(image, x, y) == 255) {
-                    ++opaque;
-                    ASSERT_EQ(Rgb(image, x, y), c.rgb) << std::hex << c.colorref;
-                }
+            for (int x = 0; x < int(image.columns()); ++x) {
+                const int a = Alpha(image, x, y);
+                if (a < 64)
+                    continue;
+                (a == 255 ? opaque : edge)++;
+                const QRgb rgb = Rgb(image, x, y);
+                ASSERT_NEAR(qRed(rgb), qRed(c.rgb), 2) << std::hex << c.colorref << " alpha " << a;
+                ASSERT_NEAR(qGreen(rgb), qGreen(c.rgb), 2) << std::hex << c.colorref << " alpha " << a;
+                ASSERT_NEAR(qBlue(rgb), qBlue(c.rgb), 2) << std::hex << c.colorref << " alpha " << a;
+            }
         EXPECT_GT(opaque, 50);
+        EXPECT_GT(edge, 10);
     }
 }
 

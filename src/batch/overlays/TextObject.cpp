@@ -16,9 +16,9 @@ namespace {
 // Points become pixels at 96 dots per inch whatever the screen says.
 constexpr int kDotsPerMeter = 3780;
 
-QImage MakeSurface(int w, int h)
+QImage MakeSurface(int w, int h, QImage::Format format = QImage::Format_ARGB32)
 {
-    QImage image(w, h, QImage::Format_ARGB32);
+    QImage image(w, h, format);
     image.setDotsPerMeterX(kDotsPerMeter);
     image.setDotsPerMeterY(kDotsPerMeter);
     image.fill(Qt::transparent);
@@ -188,7 +188,9 @@ void TextObject::RenderText(int color, Magick::Image* out, int opacity, int blur
     const double originX = AlignOrigin(m_nAlign, w) + (-layout.left - AlignOrigin(m_nAlign, layout.width));
     const double originY = -layout.top + layout.ascent;
 
-    QImage surface = MakeSurface(w, h);
+    // Antialiased text drawn straight onto Format_ARGB32 keeps premultiplied
+    // colours; drawing premultiplied and converting gives true straight alpha.
+    QImage surface = MakeSurface(w, h, QImage::Format_ARGB32_Premultiplied);
     if (surface.isNull())
         return; // too large to allocate
     {
@@ -205,6 +207,9 @@ void TextObject::RenderText(int color, Magick::Image* out, int opacity, int blur
         }
     }
 
+    surface = surface.convertToFormat(QImage::Format_ARGB32);
+    if (surface.isNull())
+        return;
     Magick::Image image = BlankImage(w, h);
     CopyBgraToImage(surface.constBits(), image);
     *out = image;
