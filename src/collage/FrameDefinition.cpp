@@ -1,0 +1,155 @@
+#include "collage/FrameDefinition.h"
+
+#include <climits>
+
+#include <QFile>
+
+#include <Magick++.h>
+
+#include "collage/FrameFiles.h"
+#include "common/ImageHelpers.h"
+#include "common/StringHelpers.h"
+
+namespace {
+
+// The atoi rules, but a number beyond the int range saturates instead of
+// being undefined.
+int LeadingInt(const std::string& text)
+{
+    auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    size_t i = 0;
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value <= static_cast<long long>(INT_MAX) + 1)
+            value = value * 10 + (text[i] - '0');
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// Joins the definition's folder and the picture name, then swaps the
+// extension for ".bif".
+std::string FramePicturePath(const std::string& definitionPath, const std::string& value)
+{
+    const size_t slash = definitionPath.find_last_of("/\\");
+    std::string joined = slash == std::string::npos ? value : definitionPath.substr(0, slash + 1) + value;
+    const size_t dot = joined.rfind('.');
+    if (dot != std::string::npos)
+        joined.erase(dot);
+    return joined + ".bif";
+}
+
+struct PartKey
+{
+    const char* key;
+    FramePart part;
+};
+
+constexpr PartKey kPartKeys[] = {
+    {"frame_corner_upleft", FRAME_PART_UPLEFT},   {"frame_corner_upmid", FRAME_PART_UPMID},
+    {"frame_corner_upright", FRAME_PART_UPRIGHT}, {"frame_corner_ctleft", FRAME_PART_CTLEFT},
+    {"frame_corner_ctright", FRAME_PART_CTRIGHT}, {"frame_corner_btleft", FRAME_PART_BTLEFT},
+    {"frame_corner_btmid", FRAME_PART_BTMID},     {"frame_corner_btright", FRAME_PART_BTRIGHT},
+};
+
+void ApplyLine(FrameDefinition& def, const std::string& path, const std::string& line)
+{
+    const size_t eq = line.find('=');
+    const std::string key = eq == std::string::npos ? line : line.substr(0, eq);
+    const std::string value = eq == std::string::npos ? line : line.substr(eq + 1);
+
+    if (key == "frame_file") {
+        def.imagePath = FramePicturePath(path, value);
+    } else if (key == "title") {
+        if (def.title.empty())
+            def.title = value;
+    } else if (key == "frame_type") {
+        if (value == "opaque")
+            def.type = FRAME_TYPE_OPAQUE;
+        else if (value == "transparent")
+            def.type = FRAME_TYPE_TRANSPARENT;
+        else if (value == "transparent_resize")
+            def.type = FRAME_TYPE_TRANSPARENT_RESIZE;
+        else if (value == "transparent_tile")
+            def.type = FRAME_TYPE_TRANSPARENT_TILE;
+        else
+            def.type = FRAME_TYPE_UNKNOWN;
+    } else if (key == "frame_corner") {
+        ParseIntList(value, def.corner, 4);
+    } else if (key == "frame_blank") {
+        ParseIntList(value, def.blank, 4);
+    } else if (key == "frame_border") {
+        if (value == "tile")
+            def.border = FRAME_BORDER_TILE;
+        else if (value == "stretch")
+            def.border = FRAME_BORDER_STRETCH;
+    } else {
+        for (const PartKey& pk : kPartKeys) {
+            if (key == pk.key) {
+                ParseIntList(value, def.partSize[pk.part], 2);
+                def.hasPartSizes = true;
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void ParseIntList(const std::string& text, int* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = 0;
+    std::string rest = text;
+    for (int i = 0; i < count && !rest.empty(); ++i) {
+        values[i] = LeadingInt(rest);
+        const size_t blank = rest.find(' ');
+        if (blank != std::string::npos)
+            rest.erase(0, blank + 1);
+    }
+}
+
+bool ReadFrameDefinition(FrameDefinition& def, const std::string& path)
+{
+    QFile file(ResolveStoredPath(AnsiToWide(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+
+    def.hasPartSizes = false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        qsizetype lineEnd = end;
+        if (end < bytes.size() && lineEnd > start && bytes[lineEnd - 1] == '\r')
+            --lineEnd;
+        if (lineEnd > start)
+            ApplyLine(def, path, std::string(bytes.constData() + start, lineEnd - start));
+        start = end + 1;
+    }
+
+    if (!def.imagePath.empty()) {
+        Magick::Image picture;
+        if (LoadBifImage(picture, ResolveStoredPath(AnsiToWide(def.imagePath)))) {
+            def.imageWidth = static_cast<int>(picture.columns());
+            def.imageHeight = static_cast<int>(picture.rows());
+        }
+    }
+    def.definitionPath = path;
+    return true;
+}

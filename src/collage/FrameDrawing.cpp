@@ -1,0 +1,221 @@
+#include "collage/FrameDrawing.h"
+
+#include <algorithm>
+
+#include <Magick++.h>
+
+#include "collage/FrameFiles.h"
+#include "common/ImageHelpers.h"
+#include "common/StringHelpers.h"
+#include "framework/CRect.h"
+
+namespace {
+
+struct EdgePiece
+{
+    CRect source;      // in the frame picture
+    CRect destination; // on the canvas
+    bool horizontal;   // travels rightwards (top, bottom) or downwards (left, right)
+};
+
+struct CornerPiece
+{
+    CRect source;
+    CPoint position;
+};
+
+int PartW(const FrameDefinition& def, FramePart part)
+{
+    return def.partSize[part][0];
+}
+
+int PartH(const FrameDefinition& def, FramePart part)
+{
+    return def.partSize[part][1];
+}
+
+// Top, left, right, bottom.
+void EdgePieces(const FrameDefinition& def, int fw, int fh, int cw, int ch, EdgePiece out[4])
+{
+    if (def.hasPartSizes) {
+        const int ulW = PartW(def, FRAME_PART_UPLEFT), ulH = PartH(def, FRAME_PART_UPLEFT);
+        const int umW = PartW(def, FRAME_PART_UPMID), umH = PartH(def, FRAME_PART_UPMID);
+        const int urW = PartW(def, FRAME_PART_UPRIGHT), urH = PartH(def, FRAME_PART_UPRIGHT);
+        const int clW = PartW(def, FRAME_PART_CTLEFT), clH = PartH(def, FRAME_PART_CTLEFT);
+        const int crW = PartW(def, FRAME_PART_CTRIGHT), crH = PartH(def, FRAME_PART_CTRIGHT);
+        const int blW = PartW(def, FRAME_PART_BTLEFT), blH = PartH(def, FRAME_PART_BTLEFT);
+        const int bmW = PartW(def, FRAME_PART_BTMID), bmH = PartH(def, FRAME_PART_BTMID);
+        const int brW = PartW(def, FRAME_PART_BTRIGHT), brH = PartH(def, FRAME_PART_BTRIGHT);
+        out[0] = {{ulW, 0, ulW + umW, umH}, {ulW, 0, cw - urW, umH}, true};
+        out[1] = {{0, ulH, clW, ulH + clH}, {0, ulH, clW, ch - blH}, false};
+        out[2] = {{fw - crW, urH, fw, urH + crH}, {cw - crW, urH, cw, ch - brH}, false};
+        out[3] = {{blW, fh - bmH, blW + bmW, fh}, {blW, ch - bmH, cw - brW, ch}, true};
+    } else {
+        const int l = def.corner[FRAME_SIDE_LEFT], t = def.corner[FRAME_SIDE_TOP];
+        const int r = def.corner[FRAME_SIDE_RIGHT], b = def.corner[FRAME_SIDE_BOTTOM];
+        out[0] = {{l, 0, fw - r, t}, {l, 0, cw - r, t}, true};
+        out[1] = {{0, t, l, fh - b}, {0, t, l, ch - b}, false};
+        out[2] = {{fw - r, t, fw, fh - b}, {cw - r, t, cw, ch - b}, false};
+        out[3] = {{l, fh - b, fw - r, fh}, {l, ch - b, cw - r, ch}, true};
+    }
+}
+
+// Upper left, upper right, bottom left, bottom right.
+void CornerPieces(const FrameDefinition& def, int fw, int fh, int cw, int ch, CornerPiece out[4])
+{
+    if (def.hasPartSizes) {
+        const int ulW = PartW(def, FRAME_PART_UPLEFT), ulH = PartH(def, FRAME_PART_UPLEFT);
+        const int urW = PartW(def, FRAME_PART_UPRIGHT), urH = PartH(def, FRAME_PART_UPRIGHT);
+        const int blW = PartW(def, FRAME_PART_BTLEFT), blH = PartH(def, FRAME_PART_BTLEFT);
+        const int brW = PartW(def, FRAME_PART_BTRIGHT), brH = PartH(def, FRAME_PART_BTRIGHT);
+        out[0] = {{0, 0, ulW, ulH}, {0, 0}};
+        out[1] = {{fw - urW, 0, fw, urH}, {cw - urW, 0}};
+        out[2] = {{0, fh - blH, blW, fh}, {0, ch - blH}};
+        out[3] = {{fw - brW, fh - brH, fw, fh}, {cw - brW, ch - brH}};
+    } else {
+        const int l = def.corner[FRAME_SIDE_LEFT], t = def.corner[FRAME_SIDE_TOP];
+        const int r = def.corner[FRAME_SIDE_RIGHT], b = def.corner[FRAME_SIDE_BOTTOM];
+        out[0] = {{0, 0, l, t}, {0, 0}};
+        out[1] = {{fw - r, 0, fw, t}, {cw - r, 0}};
+        out[2] = {{0, fh - b, l, fh}, {0, ch - b}};
+        out[3] = {{fw - r, fh - b, fw, fh}, {cw - r, ch - b}};
+    }
+}
+
+// Cuts rect out of picture. Sizes larger than the picture (a rectangle that
+// is inside out or reaches past the picture) are cut down to the part that
+// lies on it; false when nothing does.
+bool CutPiece(const Magick::Image& picture, const CRect& rect, Magick::Image& piece)
+{
+    const int fw = static_cast<int>(picture.columns());
+    const int fh = static_cast<int>(picture.rows());
+    const CRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, fw),
+                  std::min(rect.bottom, fh)};
+    if (r.Width() <= 0 || r.Height() <= 0)
+        return false;
+    piece = picture;
+    piece.crop(Magick::Geometry(r.Width(), r.Height(), r.left, r.top));
+    piece.page(Magick::Geometry(0, 0, 0, 0));
+    return true;
+}
+
+void DrawEdge(const Magick::Image& framePicture, const EdgePiece& edge, FrameBorder border,
+              Magick::Image& canvas)
+{
+    const CRect& dst = edge.destination;
+    if (edge.source.Width() == 0 || edge.source.Height() == 0)
+        return;
+    Magick::Image piece;
+    if (!CutPiece(framePicture, edge.source, piece))
+        return;
+
+    if (border == FRAME_BORDER_STRETCH) {
+        // A destination of no positive length gets nothing, as when tiling.
+        if (dst.Width() <= 0 || dst.Height() <= 0)
+            return;
+        piece.sample(Magick::Geometry(FormatString("%dx%d!", dst.Width(), dst.Height())));
+        canvas.composite(piece, dst.left, dst.top, Magick::OverCompositeOp);
+        return;
+    }
+
+    const int length = static_cast<int>(edge.horizontal ? piece.columns() : piece.rows());
+    int x = dst.left;
+    int y = dst.top;
+    while (x < dst.right && y < dst.bottom) {
+        const int remaining = edge.horizontal ? dst.right - x : dst.bottom - y;
+        if (length > remaining) {
+            Magick::Image last = piece;
+            if (edge.horizontal)
+                last.crop(Magick::Geometry(remaining, piece.rows(), 0, 0));
+            else
+                last.crop(Magick::Geometry(piece.columns(), remaining, 0, 0));
+            last.page(Magick::Geometry(0, 0, 0, 0));
+            canvas.composite(last, x, y, Magick::OverCompositeOp);
+        } else {
+            canvas.composite(piece, x, y, Magick::OverCompositeOp);
+        }
+        if (edge.horizontal)
+            x += length;
+        else
+            y += length;
+    }
+}
+
+} // namespace
+
+void DrawFrameEdges(const Magick::Image& framePicture, const FrameDefinition& def, Magick::Image& canvas)
+{
+    EdgePiece edges[4];
+    EdgePieces(def, static_cast<int>(framePicture.columns()), static_cast<int>(framePicture.rows()),
+               static_cast<int>(canvas.columns()), static_cast<int>(canvas.rows()), edges);
+    for (const EdgePiece& edge : edges)
+        DrawEdge(framePicture, edge, def.border, canvas);
+}
+
+void DrawFrameCorners(const FrameDefinition& def, const Magick::Image& framePicture, Magick::Image& canvas)
+{
+    CornerPiece corners[4];
+    CornerPieces(def, static_cast<int>(framePicture.columns()), static_cast<int>(framePicture.rows()),
+                 static_cast<int>(canvas.columns()), static_cast<int>(canvas.rows()), corners);
+    for (const CornerPiece& corner : corners) {
+        if (corner.source.Width() == 0 || corner.source.Height() == 0)
+            continue;
+        Magick::Image piece;
+        if (CutPiece(framePicture, corner.source, piece))
+            canvas.composite(piece, corner.position.x, corner.position.y, Magick::OverCompositeOp);
+    }
+}
+
+void ApplyFrame(const FrameDefinition& def, Magick::Image& photo)
+{
+    if (def.definitionPath.empty())
+        return;
+
+    const int width =
+        static_cast<int>(photo.columns()) + def.blank[FRAME_SIDE_LEFT] + def.blank[FRAME_SIDE_RIGHT];
+    const int height =
+        static_cast<int>(photo.rows()) + def.blank[FRAME_SIDE_TOP] + def.blank[FRAME_SIDE_BOTTOM];
+    Magick::Image canvas(Magick::Geometry(FormatString("%dx%d!", width, height)), Magick::Color("black"));
+    canvas.matte(true);
+    canvas.transparent(Magick::Color("black"));
+
+    Magick::Image frame;
+    if (def.imagePath.empty() || !LoadBifImage(frame, ResolveStoredPath(AnsiToWide(def.imagePath))))
+        return;
+
+    const int photoX = def.blank[FRAME_SIDE_LEFT];
+    const int photoY = def.blank[FRAME_SIDE_TOP];
+    try {
+        switch (def.type) {
+        case FRAME_TYPE_TRANSPARENT_RESIZE: {
+            canvas.composite(photo, photoX, photoY, Magick::OverCompositeOp);
+            Magick::Image resized = frame;
+            resized.scale(Magick::Geometry(FormatString("%dx%d!", width, height)));
+            canvas.composite(resized, 0, 0, Magick::OverCompositeOp);
+            break;
+        }
+        case FRAME_TYPE_TRANSPARENT_TILE: {
+            canvas.composite(photo, photoX, photoY, Magick::OverCompositeOp);
+            const int fw = static_cast<int>(frame.columns());
+            const int fh = static_cast<int>(frame.rows());
+            for (int y = 0; y < height; y += fh)
+                for (int x = 0; x < width; x += fw)
+                    canvas.composite(frame, x, y, Magick::OverCompositeOp);
+            break;
+        }
+        case FRAME_TYPE_OPAQUE:
+            DrawFrameEdges(frame, def, canvas);
+            DrawFrameCorners(def, frame, canvas);
+            canvas.composite(photo, photoX, photoY, Magick::OverCompositeOp);
+            break;
+        default:
+            canvas.composite(photo, photoX, photoY, Magick::OverCompositeOp);
+            DrawFrameEdges(frame, def, canvas);
+            DrawFrameCorners(def, frame, canvas);
+            break;
+        }
+    } catch (const Magick::Exception&) {
+        // The canvas as far as it got is the result.
+    }
+    photo = canvas;
+}
