@@ -30,14 +30,20 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
 
-// The tracking loop runs inside the press: moves and the release are queued first.
-void Drag(Preview& w, QPoint from, QPoint to)
+// The tracking loop runs inside the press: moves and the release (or
+// Escape) are queued first.
+void Drag(Preview& w, QPoint from, QPoint to, bool cancel = false)
 {
     QObject context;
     const QPoint mid = (from + to) / 2;
     QTimer::singleShot(20, &context, [&] { QTest::mouseMove(&w, mid); });
     QTimer::singleShot(40, &context, [&] { QTest::mouseMove(&w, to); });
-    QTimer::singleShot(60, &context, [&] { QTest::mouseRelease(&w, Qt::LeftButton, {}, to); });
+    QTimer::singleShot(60, &context, [&] {
+        if (cancel)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            QTest::mouseRelease(&w, Qt::LeftButton, {}, to);
+    });
     QTimer::singleShot(3000, &context, [&] { QTest::mouseRelease(&w, Qt::LeftButton, {}, to); });
     QTest::mousePress(&w, Qt::LeftButton, {}, from);
 }
@@ -93,4 +99,32 @@ TEST_F(OverlayTrackTest, DraggingATextCornerGrowsTheFontAndSnapsToTheText)
     // The corner drag leaves the top-left corner, so the anchor stays.
     EXPECT_EQ(text.m_ptAnchor, CPoint(0, 0));
     EXPECT_EQ(text.m_imgText.columns(), size_t(measured.Width()));
+}
+
+TEST_F(OverlayTrackTest, ACancelledDragPutsAnchorAndTextSizeBack)
+{
+    PhotoObject photo;
+    photo.m_nStyle = CRectTracker::resizeOutside | CRectTracker::dottedLine;
+    photo.m_ptAnchor = CPoint(5, 5);
+    w.object = &photo;
+    Drag(w, QPoint(50, 50), QPoint(80, 70), true);
+    EXPECT_TRUE(photo.WasCancelled());
+    EXPECT_EQ(photo.m_rect, CRect(10, 10, 100, 100));
+    EXPECT_EQ(photo.m_ptAnchor, CPoint(5, 5));
+
+    TextObject text;
+    text.Reset();
+    text.m_nStyle = CRectTracker::resizeOutside | CRectTracker::dottedLine;
+    text.m_ptAnchor = CPoint(1, 2);
+    w.object = &text;
+    const CRect before = text.m_rect;
+    CRect corner;
+    text.GetHandleRect(CRectTracker::hitTopLeft, &corner);
+    const QPoint from = corner.CenterPoint().toQPoint();
+    Drag(w, from, from - QPoint(60, 60), true);
+    EXPECT_TRUE(text.WasCancelled());
+    EXPECT_EQ(text.m_nSize, 28);
+    EXPECT_EQ(text.m_rect, before);
+    EXPECT_EQ(text.m_ptAnchor, CPoint(1, 2));
+    EXPECT_EQ(text.m_imgText.columns(), size_t(before.Width()));
 }

@@ -61,3 +61,20 @@ void IObject::LoadState(CArchive& ar)
     Load(ar);
     Update();
 }
+
+bool IObject::Track(QWidget* wnd, CPoint pt, bool bAllowInvert, QWidget* clipTo)
+{
+    const CPoint anchor = m_ptAnchor;
+    BeginTrack();
+    const bool changed = CRectTracker::Track(wnd, pt, bAllowInvert, clipTo);
+    if (WasCancelled()) {
+        m_ptAnchor = anchor;
+        CancelTrack();
+        if (m_pOwner) {
+            m_pOwner->update(m_rectBounds.toQRect());
+            GetBounds(&m_rectBounds);
+            m_pOwner->update(m_rectBounds.toQRect());
+        }
+    }
+    return changed;
+}

@@ -27,6 +27,8 @@ public:
 
     virtual std::unique_ptr<IObject> Clone() const = 0;
     virtual void GetBounds(RECT* r) const;
+    // Hides CRectTracker::Draw, which draws only the outline and handles: a
+    // view calls both.
     virtual void Draw(QPainter* dc) const = 0;
     virtual void Update() = 0;
     virtual void EditProperties(QWidget* parent) = 0;
@@ -41,6 +43,11 @@ public:
     // Enabled byte, rectangle, anchor, the own fields, then Update.
     void LoadState(CArchive& ar);
 
+    // The tracker's drag. A drag cancelled with Escape or the right button
+    // also puts the anchor and whatever the drag changed back, so that the
+    // overlay is not stamped where the user did not leave it.
+    bool Track(QWidget* wnd, CPoint pt, bool bAllowInvert = false, QWidget* clipTo = nullptr);
+
     bool m_bEnabled = false;
     QWidget* m_pOwner = nullptr; // not owned; repainted while the overlay is dragged
     RECT m_rectBounds;
@@ -48,6 +55,11 @@ public:
 
 protected:
     IObject(const IObject& other);
+
+    // Around Track: remember what a drag may change, and put it back when
+    // the drag was cancelled (the rectangle is already back then).
+    virtual void BeginTrack() {}
+    virtual void CancelTrack() {}
     IObject& operator=(const IObject&) = delete;
 
     // A copy that shares no pixel storage with `image`, for clones handed to

@@ -277,6 +277,19 @@ void TextObject::AdjustRect(int nHandle, CRect* pRect)
     *pRect = m_rect;
 }
 
+void TextObject::BeginTrack()
+{
+    m_nSizeBeforeTrack = m_nSize;
+}
+
+void TextObject::CancelTrack()
+{
+    if (m_nSize == m_nSizeBeforeTrack)
+        return;
+    m_nSize = m_nSizeBeforeTrack;
+    Update();
+}
+
 void TextObject::GetBounds(RECT* r) const
 {
     GetTrueRect(r);

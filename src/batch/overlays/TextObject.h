@@ -55,4 +55,10 @@ public:
 
 protected:
     TextObject(const TextObject& other);
+
+    void BeginTrack() override;
+    void CancelTrack() override;
+
+private:
+    int m_nSizeBeforeTrack = 0;
 };
