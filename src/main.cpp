@@ -1,14 +1,10 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/CZarnovaApp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName("DRAVIK Photo");
-    QApplication::setApplicationName("DRAVIK Photo");
-    QMainWindow window;
-    window.setWindowTitle("DRAVIK Photo");
-    window.resize(1100, 700);
-    window.show();
-    return app.exec();
+    // theApp lives in a static library: referencing it links it in. It was
+    // built before main; the framework runs it.
+    CWinAppEx* volatile app = &theApp;
+    static_cast<void>(app);
+    return AfxWinMain(argc, argv);
 }

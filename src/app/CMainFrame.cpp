@@ -64,12 +64,14 @@ CMainFrame::CMainFrame()
     AddCommandRange(ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_LAST, [this](UINT id) { OnApplicationLook(id); });
     AddUpdateCommandUIRange(ID_VIEW_APPLOOK_FIRST, ID_VIEW_APPLOOK_LAST,
                             [this](CCmdUI* ui) { OnUpdateApplicationLook(ui); });
-    IFrameServices::Register(this);
 }
 
 CMainFrame::~CMainFrame()
 {
     IFrameServices::Unregister(this);
+    // The window's own destruction moves the focus: no more updates by then.
+    disconnect(m_focusConnection);
+    m_actions.clear();
     // The panes go before the window does; nothing may reach them meanwhile.
     m_collagePanes.clear();
     m_batchPanes.clear();
@@ -202,7 +204,7 @@ int CMainFrame::OnCreate(CCreateContext* pContext)
     if (app)
         app->LoadCustomState();
 
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandStates(); });
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommandStates(); });
     return 0;
 }
 

@@ -90,4 +90,5 @@ private:
 
     std::map<UINT, QAction*> m_actions; // the accelerators, owned by the frame
     LockKeyIndicators* m_lockKeys = nullptr;
+    QMetaObject::Connection m_focusConnection;
 };

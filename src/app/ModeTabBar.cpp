@@ -14,7 +14,7 @@ int ModeTabBar::StripHeight() const
 {
     if (count() == 0)
         return 4;
-    return tabSizeHint(0).height() + 4;
+    return tabRect(0).height() + 4;
 }
 
 QSize ModeTabBar::sizeHint() const
@@ -27,11 +27,20 @@ QSize ModeTabBar::minimumSizeHint() const
     return {QTabBar::minimumSizeHint().width(), StripHeight()};
 }
 
-void ModeTabBar::changeEvent(QEvent* event)
+bool ModeTabBar::event(QEvent* event)
 {
-    QTabBar::changeEvent(event);
-    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+    const bool result = QTabBar::event(event);
+    // A style sheet's padding arrives with the polish, without a style change.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::FontChange)
         UpdateHeight();
+    return result;
+}
+
+void ModeTabBar::tabLayoutChange()
+{
+    QTabBar::tabLayoutChange();
+    UpdateHeight();
 }
 
 void ModeTabBar::tabInserted(int index)
@@ -48,5 +57,7 @@ void ModeTabBar::tabRemoved(int index)
 
 void ModeTabBar::UpdateHeight()
 {
-    setFixedHeight(StripHeight());
+    const int height = StripHeight();
+    if (minimumHeight() != height || maximumHeight() != height)
+        setFixedHeight(height);
 }

@@ -15,7 +15,8 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void tabLayoutChange() override;
     void tabInserted(int index) override;
     void tabRemoved(int index) override;
 

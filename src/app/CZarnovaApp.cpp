@@ -1,0 +1,142 @@
+#include "app/CZarnovaApp.h"
+
+#include <memory>
+#include <utility>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <Magick++.h>
+
+#include "app/AppResources.h"
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "batch/CTolvaneDoc.h"
+#include "batch/CTolvaneView.h"
+#include "collage/CZarnovaDoc.h"
+#include "collage/CZarnovaView.h"
+#include "framework/AfxMessageBox.h"
+#include "framework/CContextMenuManager.h"
+#include "framework/CSingleDocTemplate.h"
+#include "res/ResourceIds.h"
+
+CZarnovaApp theApp;
+
+namespace {
+
+CZarnovaApp::StepRecorder& Recorder()
+{
+    static CZarnovaApp::StepRecorder recorder;
+    return recorder;
+}
+
+} // namespace
+
+CZarnovaApp::CZarnovaApp()
+{
+    m_bHiColorIcons = true;
+    m_dwRestartManagerSupportFlags = 0x3F;
+    SetAppID(QStringLiteral("Zarnova.AppID.NoVersion"));
+    RegisterAppResources();
+    AddCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+CZarnovaApp::~CZarnovaApp() = default;
+
+CZarnovaApp::StepRecorder CZarnovaApp::SetStepRecorder(StepRecorder recorder)
+{
+    return std::exchange(Recorder(), std::move(recorder));
+}
+
+void CZarnovaApp::Step(const char* name)
+{
+    if (Recorder())
+        Recorder()(name);
+}
+
+bool CZarnovaApp::InitInstance()
+{
+    Magick::InitializeMagick(nullptr);
+    Step("InitializeMagick");
+    // Text is measured and drawn by Qt: no graphics-library session to open.
+    m_gdiplusToken = 1;
+    Step("GdiplusStartup");
+    Step("InitCommonControlsEx");
+    CWinAppEx::InitInstance();
+    Step("CWinApp::InitInstance");
+    // No component runtime on this platform: its start-up cannot fail.
+    Step("AfxOleInit");
+    EnableTaskbarInteraction(false);
+    Step("EnableTaskbarInteraction");
+    InitOsVersion();
+    Step("GetVersionExW");
+    SetRegistryKey(QStringLiteral("DRAVIK Photo"));
+    LoadStdProfileSettings(4);
+    Step("LoadStdProfileSettings");
+    InitContextMenuManager();
+    InitKeyboardManager();
+    InitTooltipManager();
+    Step("InitContextMenuManager");
+
+    auto collage = std::make_unique<CSingleDocTemplate>(
+        IDR_MAINFRAME, LoadAppString(IDR_MAINFRAME), [] { return std::make_unique<CZarnovaDoc>(); },
+        [] { return std::make_unique<CMainFrame>(); },
+        [](QWidget* parent) -> CView* { return new CZarnovaView(parent); });
+    CSingleDocTemplate* collageTemplate = collage.get();
+    AddDocTemplate(std::move(collage));
+    CDocument* collageDoc = collageTemplate->CreateNewDocument();
+    Step("CollageTemplate");
+
+    auto batch = std::make_unique<CSingleDocTemplate>(
+        IDR_TOLVANE_TYPE, LoadAppString(IDR_TOLVANE_TYPE), [] { return std::make_unique<CTolvaneDoc>(); },
+        [] { return std::make_unique<CMainFrame>(); },
+        [](QWidget* parent) -> CView* { return new CTolvaneView(parent); });
+    CSingleDocTemplate* batchTemplate = batch.get();
+    AddDocTemplate(std::move(batch));
+    batchTemplate->CreateNewDocument();
+    Step("BatchTemplate");
+
+    std::unique_ptr<CFrameWnd> frame = collageTemplate->CreateNewFrame(collageDoc, nullptr);
+    if (!frame)
+        return false;
+    if (auto* mainFrame = qobject_cast<CMainFrame*>(frame.get()))
+        IFrameServices::Register(mainFrame);
+    SetMainWnd(std::move(frame));
+    Step("CreateNewFrame");
+
+    // Parsed as the platform does, then ignored: no file is opened, no shell command run.
+    QCommandLineParser commandLine;
+    commandLine.parse(QCoreApplication::arguments());
+    Step("ParseCommandLine");
+
+    collageTemplate->OpenDocumentFile(QString(), true);
+    Step("OpenDocumentFile(collage)");
+    batchTemplate->OpenDocumentFile(QString(), true);
+    Step("OpenDocumentFile(batch)");
+
+    m_pMainWnd->show();
+    m_pMainWnd->update();
+    Step("ShowWindow");
+    return true;
+}
+
+int CZarnovaApp::ExitInstance()
+{
+    Step("AfxOleTerm");
+    const int code = CWinAppEx::ExitInstance();
+    Step("CWinApp::ExitInstance");
+    return code;
+}
+
+void CZarnovaApp::PreLoadState()
+{
+    if (CContextMenuManager* menus = GetContextMenuManager())
+        menus->AddMenu(LoadAppString(IDS_EDIT_MENU), IDR_POPUP_EDIT);
+    Step("PreLoadState");
+}
+
+void CZarnovaApp::OnAppAbout()
+{
+    CAboutDlg aboutDlg(AfxGetMainWnd());
+    aboutDlg.DoModal();
+}

@@ -1,0 +1,558 @@
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "app/CAboutDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CZarnovaApp.h"
+#include "app/DocumentLookup.h"
+#include "app/LookStyle.h"
+#include "app/ModeTabBar.h"
+#include "app/UrlOpener.h"
+#include "batch/BBatchListPane.h"
+#include "batch/BControlPane.h"
+#include "browser/BPictureSelectionPane.h"
+#include "browser/PictureSelectionPane.h"
+#include "collage/BatchListPane.h"
+#include "collage/ControlPane.h"
+#include "common/BPane.h"
+#include "common/IFrameServices.h"
+#include "common/PaneHint.h"
+#include "framework/AfxMessageBox.h"
+#include "framework/CContextMenuManager.h"
+#include "framework/CDocTemplate.h"
+#include "framework/CDocument.h"
+#include "framework/CView.h"
+#include "framework/FileDialog.h"
+#include "framework/MenuResource.h"
+#include "framework/WindowId.h"
+#include "res/ResourceIds.h"
+
+namespace {
+
+std::vector<std::string> g_steps;
+
+void ClearSettings()
+{
+    QSettings settings(QStringLiteral("DRAVIK Photo"), QStringLiteral("DRAVIK Photo"));
+    settings.clear();
+    settings.sync();
+}
+
+CMainFrame* Frame()
+{
+    return qobject_cast<CMainFrame*>(theApp.m_pMainWnd.data());
+}
+
+// Sends a key to the main window as the user would (a window with no
+// window manager is not active by itself).
+void Press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+    QTest::keyClick(target, key, modifiers);
+}
+
+class RecordingBPane : public BPane
+{
+public:
+    void OnUpdate(CView* pSender, LPARAM lHint) override { calls->push_back({this, pSender, lHint}); }
+    struct Call
+    {
+        BPane* pane;
+        CView* sender;
+        LPARAM hint;
+    };
+    std::vector<Call>* calls = nullptr;
+};
+
+class StartedApp : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        ClearSettings();
+        CZarnovaApp::SetStepRecorder([](const char* step) { g_steps.emplace_back(step); });
+        ASSERT_TRUE(theApp.InitInstance());
+        ASSERT_NE(Frame(), nullptr);
+        QApplication::processEvents();
+    }
+    static void TearDownTestSuite()
+    {
+        theApp.ExitInstance();
+        theApp.DestroyWindows();
+        CZarnovaApp::SetStepRecorder({});
+    }
+
+protected:
+    void TearDown() override
+    {
+        // Every test leaves the collage mode shown.
+        if (Frame()->m_wndModeTab->currentIndex() != MODE_COLLAGE)
+            Frame()->m_wndModeTab->setCurrentIndex(MODE_COLLAGE);
+    }
+};
+
+} // namespace
+
+TEST_F(StartedApp, StartsUpInOrder)
+{
+    const std::vector<std::string> expected = {
+        "InitializeMagick", "GdiplusStartup", "InitCommonControlsEx", "CWinApp::InitInstance", "AfxOleInit",
+        "EnableTaskbarInteraction", "GetVersionExW", "LoadStdProfileSettings", "InitContextMenuManager",
+        "CollageTemplate", "BatchTemplate",
+        "PreLoadState", // while the frame loads its saved state
+        "CreateNewFrame", "ParseCommandLine", "OpenDocumentFile(collage)", "OpenDocumentFile(batch)", "ShowWindow"};
+    EXPECT_EQ(g_steps, expected);
+
+    EXPECT_TRUE(theApp.m_bHiColorIcons);
+    EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, 0x3Fu);
+    EXPECT_EQ(theApp.m_strAppID, "Zarnova.AppID.NoVersion");
+    EXPECT_EQ(theApp.GetRegistryKey(), "DRAVIK Photo");
+    EXPECT_EQ(theApp.m_osVersion.dwOSVersionInfoSize, 284u);
+    EXPECT_FALSE(theApp.m_bTaskbarInteraction);
+
+    // Both templates, in order, with their strings; one document each.
+    const auto& templates = theApp.GetTemplates();
+    ASSERT_EQ(templates.size(), 2u);
+    EXPECT_EQ(templates[0]->GetResourceID(), 128u);
+    EXPECT_EQ(templates[0]->GetDocStrings(),
+              "DRAVIK Photo\n\nDRAVIK Photo\nPIC (*.pic)\n.pic\nZarnova.Document\nZarnova.Document");
+    EXPECT_EQ(templates[1]->GetResourceID(), 129u);
+    EXPECT_EQ(templates[1]->GetDocStrings(),
+              "Tolvane\n\nTolvane\nTolvane Files (*.tqx)\n.tqx\nTolvane.Document\nTolvane.Document");
+    EXPECT_NE(templates[0]->GetDocument(), nullptr);
+    EXPECT_NE(templates[1]->GetDocument(), nullptr);
+
+    // The "Edit" popup is registered with the context-menu manager.
+    UINT resId = 0;
+    const MenuItems* edit = theApp.GetContextMenuManager()->GetMenuByName("Edit", &resId);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(resId, 119u);
+}
+
+TEST_F(StartedApp, FindDocTemplateIsExact)
+{
+    const auto& templates = theApp.GetTemplates();
+    EXPECT_EQ(FindDocTemplate(".pic"), templates[0].get());
+    EXPECT_EQ(FindDocTemplate(".tqx"), templates[1].get());
+    for (const char* ext : {".PIC", ".Tqx", "pic", ".pic ", "", ".jpg"})
+        EXPECT_EQ(FindDocTemplate(ext), nullptr) << ext;
+    EXPECT_EQ(FindDocument(".pic"), templates[0]->GetDocument());
+    EXPECT_EQ(FindDocument(".TQX"), nullptr);
+}
+
+TEST_F(StartedApp, MainWindowAfterStartUp)
+{
+    CMainFrame* frame = Frame();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->m_nMode, MODE_COLLAGE);
+    EXPECT_EQ(frame->windowTitle(), "Untitled - DRAVIK Photo");
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    EXPECT_EQ(theApp.m_nAppLook, 219u); // no setting yet
+    EXPECT_EQ(LookStyle::Current(), 219u);
+    EXPECT_EQ(IFrameServices::Get(), frame);
+
+    CView* collageView = qobject_cast<CView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+    CView* batchView = qobject_cast<CView*>(frame->GetDlgItem(IDW_BATCH_VIEW));
+    ASSERT_TRUE(collageView && batchView);
+    EXPECT_EQ(collageView->GetDocument(), FindDocument(".pic"));
+    EXPECT_EQ(batchView->GetDocument(), FindDocument(".tqx"));
+    EXPECT_EQ(frame->GetActiveView(), collageView);
+    EXPECT_TRUE(collageView->isVisible());
+    EXPECT_FALSE(batchView->isVisible());
+
+    struct PaneCase
+    {
+        QDockWidget* pane;
+        UINT id;
+        const char* caption;
+        Qt::DockWidgetArea side;
+        bool visible;
+    };
+    const PaneCase panes[] = {
+        {frame->m_wndPictureBrowser.get(), 32701, "Picture Browser", Qt::LeftDockWidgetArea, true},
+        {frame->m_wndControlPanel.get(), 32705, "Control Panel", Qt::RightDockWidgetArea, true},
+        {frame->m_wndSelection.get(), 32700, "Selection", Qt::TopDockWidgetArea, true},
+        {frame->m_wndBatchPictureBrowser.get(), 22700, "Picture Browser", Qt::LeftDockWidgetArea, false},
+        {frame->m_wndBatchControlPanel.get(), 22705, "Control Panel", Qt::RightDockWidgetArea, false},
+        {frame->m_wndBatchList.get(), 22701, "Batch List", Qt::TopDockWidgetArea, false},
+    };
+    for (const PaneCase& c : panes) {
+        EXPECT_EQ(c.pane->objectName(), QString::number(c.id));
+        EXPECT_EQ(frame->GetDlgItem(c.id), c.pane);
+        EXPECT_EQ(c.pane->windowTitle(), c.caption);
+        EXPECT_EQ(frame->dockWidgetArea(c.pane), c.side) << c.id;
+        EXPECT_EQ(c.pane->isVisible(), c.visible) << c.id;
+        EXPECT_FALSE(c.pane->features().testFlag(QDockWidget::DockWidgetClosable)) << c.id;
+    }
+    // Initial sizes; left and right panes run the full height beside the top pane.
+    EXPECT_EQ(frame->m_wndPictureBrowser->width(), 200);
+    EXPECT_EQ(frame->m_wndControlPanel->width(), 150);
+    EXPECT_EQ(frame->m_wndSelection->height(), 100);
+    EXPECT_LE(frame->m_wndPictureBrowser->geometry().top(), frame->m_wndSelection->geometry().top());
+    EXPECT_GE(frame->m_wndSelection->geometry().left(), frame->m_wndPictureBrowser->geometry().right());
+
+    // Panes know their mode's document before their content exists.
+    for (Pane* pane : frame->m_collagePanes)
+        EXPECT_EQ(pane->m_pDocument, FindDocument(".pic"));
+    for (BPane* pane : frame->m_batchPanes)
+        EXPECT_EQ(pane->m_pDocument, FindDocument(".tqx"));
+    EXPECT_EQ(frame->m_collagePanes,
+              (std::vector<Pane*>{frame->m_wndPictureBrowser.get(), frame->m_wndSelection.get(),
+                                  frame->m_wndControlPanel.get()}));
+    EXPECT_EQ(frame->m_batchPanes,
+              (std::vector<BPane*>{frame->m_wndBatchPictureBrowser.get(), frame->m_wndBatchControlPanel.get(),
+                                   frame->m_wndBatchList.get()}));
+
+    // The tab strip.
+    ModeTabBar* tabs = frame->m_wndModeTab;
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), "Zarnova");
+    EXPECT_EQ(tabs->tabText(1), "Tolvane");
+    EXPECT_EQ(tabs->height(), tabs->tabRect(0).height() + 4);
+    EXPECT_EQ(frame->GetDlgItem(IDC_MODE_TAB), tabs);
+
+    // Status bar: message pane and the three lock keys.
+    EXPECT_TRUE(frame->m_wndStatusBar->isVisible());
+    EXPECT_EQ(frame->m_wndStatusBar->findChildren<QLabel*>("lockIndicator").size(), 3);
+    IFrameServices::Get()->SetStatusText("Converting photo.jpg");
+    EXPECT_EQ(frame->m_wndStatusBar->currentMessage(), "Converting photo.jpg");
+}
+
+TEST_F(StartedApp, MenusHaveTheirItemsAndIds)
+{
+    CMainFrame* frame = Frame();
+    QStringList titles;
+    for (QAction* top : frame->m_wndMenuBar->actions())
+        titles << top->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&View", "&Help"}));
+
+    struct Item
+    {
+        UINT id;
+        const char* text;
+    };
+    const Item items[] = {
+        {57600, "&New\tCtrl+N"},
+        {57601, "&Open...\tCtrl+O"},
+        {57603, "&Save\tCtrl+S"},
+        {57604, "Save &As..."},
+        {57665, "E&xit"},
+        {59393, "&Status Bar"},
+        {205, "Windows &2000"},
+        {206, "Office &XP"},
+        {207, "&Windows XP"},
+        {208, "Office 200&3"},
+        {209, "Visual Studio 200&5"},
+        {210, "Visual Studio 200&8"},
+        {215, "&Blue Style"},
+        {216, "B&lack Style"},
+        {217, "&Silver Style"},
+        {218, "&Aqua Style"},
+        {57664, "&About DRAVIK Photo..."},
+    };
+    for (const Item& item : items) {
+        QAction* action = frame->FindMenuItem(item.id);
+        ASSERT_NE(action, nullptr) << item.id;
+        EXPECT_EQ(action->text(), item.text);
+        UpdateMenuCommands(qobject_cast<QMenu*>(action->parent()), frame); // as the menu opens
+        EXPECT_TRUE(action->isEnabled()) << item.id;
+    }
+    EXPECT_EQ(frame->FindMenuItem(219), nullptr);
+    EXPECT_EQ(frame->FindMenuItem(ID_EDIT_COPY), nullptr); // no Edit menu
+    auto* office2007 = qobject_cast<QMenu*>(frame->FindMenuItem(215)->parent());
+    ASSERT_NE(office2007, nullptr);
+    EXPECT_EQ(office2007->menuAction()->text(), "Office 200&7");
+    auto* looks = qobject_cast<QMenu*>(frame->FindMenuItem(205)->parent());
+    ASSERT_NE(looks, nullptr);
+    EXPECT_EQ(looks->menuAction()->text(), "&Application Look");
+}
+
+TEST_F(StartedApp, TabSwitchesModeViewPanesAndNew)
+{
+    CMainFrame* frame = Frame();
+    CDocument* collageDoc = FindDocument(".pic");
+    CDocument* batchDoc = FindDocument(".tqx");
+    collageDoc->SetTitle("collage");
+    batchDoc->SetTitle("batch");
+
+    frame->m_wndModeTab->setCurrentIndex(MODE_BATCH);
+    EXPECT_EQ(frame->m_nMode, MODE_BATCH);
+    CView* batchView = qobject_cast<CView*>(frame->GetDlgItem(IDW_BATCH_VIEW));
+    EXPECT_EQ(frame->GetActiveView(), batchView);
+    EXPECT_TRUE(batchView->isVisible());
+    EXPECT_FALSE(frame->GetDlgItem(AFX_IDW_PANE_FIRST)->isVisible());
+    for (Pane* pane : frame->m_collagePanes)
+        EXPECT_FALSE(pane->isVisible()) << pane->windowTitle().toStdString();
+    for (BPane* pane : frame->m_batchPanes)
+        EXPECT_TRUE(pane->isVisible()) << pane->windowTitle().toStdString();
+
+    // New resets the batch document only.
+    Press(frame, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(batchDoc->GetTitle(), "Untitled");
+    EXPECT_EQ(collageDoc->GetTitle(), "collage");
+
+    frame->m_wndModeTab->setCurrentIndex(MODE_COLLAGE);
+    EXPECT_EQ(frame->m_nMode, MODE_COLLAGE);
+    EXPECT_TRUE(frame->GetDlgItem(AFX_IDW_PANE_FIRST)->isVisible());
+    EXPECT_FALSE(batchView->isVisible());
+    for (Pane* pane : frame->m_collagePanes)
+        EXPECT_TRUE(pane->isVisible());
+    for (BPane* pane : frame->m_batchPanes)
+        EXPECT_FALSE(pane->isVisible());
+    frame->OnCommand(ID_FILE_NEW);
+    EXPECT_EQ(collageDoc->GetTitle(), "Untitled");
+}
+
+TEST_F(StartedApp, OpenUsesTheModesTypeAndLeavesTheTab)
+{
+    CMainFrame* frame = Frame();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.tqx");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    std::vector<FileDialogRequest> requests;
+    ScopedFileDialogHook hook([&](const FileDialogRequest& request) -> std::optional<FileDialogResult> {
+        requests.push_back(request);
+        return FileDialogResult{path, 0};
+    });
+    frame->OnCommand(ID_FILE_OPEN); // collage mode shown
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, "Open");
+    EXPECT_TRUE(requests[0].open);
+    EXPECT_TRUE(requests[0].fileMustExist);
+    ASSERT_EQ(requests[0].filters.size(), 2u);
+    EXPECT_EQ(requests[0].filters[0].text, "PIC (*.pic)");
+    EXPECT_EQ(requests[0].filters[1].text, "All Files (*.*)");
+    // The batch document took the file; the collage stays on screen.
+    EXPECT_EQ(QFileInfo(FindDocument(".tqx")->GetPathName()), QFileInfo(path));
+    EXPECT_EQ(frame->m_nMode, MODE_COLLAGE);
+    EXPECT_TRUE(frame->GetDlgItem(AFX_IDW_PANE_FIRST)->isVisible());
+    EXPECT_FALSE(frame->GetDlgItem(IDW_BATCH_VIEW)->isVisible());
+
+    frame->m_wndModeTab->setCurrentIndex(MODE_BATCH);
+    frame->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].filters[0].text, "Tolvane Files (*.tqx)");
+}
+
+TEST_F(StartedApp, OpenCancelledDoesNothing)
+{
+    CDocument* batchDoc = FindDocument(".tqx");
+    const QString before = batchDoc->GetPathName();
+    ScopedFileDialogHook hook([](const FileDialogRequest&) { return std::optional<FileDialogResult>{}; });
+    Frame()->OnCommand(ID_FILE_OPEN);
+    EXPECT_EQ(batchDoc->GetPathName(), before);
+}
+
+TEST_F(StartedApp, LookCommandsApplyCheckAndRemember)
+{
+    CMainFrame* frame = Frame();
+    for (UINT id : {216u, 205u, 218u, 210u}) {
+        frame->OnCommand(id);
+        EXPECT_EQ(theApp.m_nAppLook, id);
+        EXPECT_EQ(LookStyle::Current(), id);
+        EXPECT_EQ(theApp.GetProfileInt(QString(), "ApplicationLook", 0), static_cast<int>(id));
+        for (UINT other : {205u, 206u, 207u, 208u, 209u, 210u, 215u, 216u, 217u, 218u}) {
+            QAction* item = frame->FindMenuItem(other);
+            UpdateMenuCommands(qobject_cast<QMenu*>(item->parent()), frame);
+            EXPECT_EQ(item->isChecked(), other == id) << id << " " << other;
+        }
+        EXPECT_EQ(frame->m_wndModeTab->height(), frame->m_wndModeTab->tabRect(0).height() + 4) << id;
+    }
+}
+
+TEST_F(StartedApp, UnknownLookGivesOffice2007AndIsKeptUnchanged)
+{
+    Frame()->OnCommand(ID_VIEW_APPLOOK_OFF_2007_SILVER);
+    theApp.WriteProfileInt(QString(), "ApplicationLook", 212);
+    {
+        CMainFrame other;
+        ASSERT_TRUE(other.LoadFrame(IDR_MAINFRAME, nullptr));
+        EXPECT_EQ(theApp.m_nAppLook, 212u);
+        EXPECT_EQ(LookStyle::Current(), ID_VIEW_APPLOOK_OFF_2007_SILVER);
+        EXPECT_EQ(theApp.GetProfileInt(QString(), "ApplicationLook", 0), 212);
+    }
+    Frame()->OnCommand(ID_VIEW_APPLOOK_WINDOWS_7);
+}
+
+TEST_F(StartedApp, AcceleratorTable)
+{
+    CMainFrame* frame = Frame();
+    struct Accel
+    {
+        QKeyCombination keys;
+        UINT id;
+    };
+    const Accel table[] = {
+        {Qt::CTRL | Qt::Key_N, 57600},        {Qt::CTRL | Qt::Key_O, 57601},      {Qt::CTRL | Qt::Key_S, 57603},
+        {Qt::CTRL | Qt::Key_P, 57607},        {Qt::CTRL | Qt::Key_Z, 57643},      {Qt::CTRL | Qt::Key_X, 57635},
+        {Qt::CTRL | Qt::Key_C, 57634},        {Qt::CTRL | Qt::Key_V, 57637},      {Qt::ALT | Qt::Key_Backspace, 57643},
+        {Qt::SHIFT | Qt::Key_Delete, 57635},  {Qt::CTRL | Qt::Key_Insert, 57634}, {Qt::SHIFT | Qt::Key_Insert, 57637},
+        {QKeyCombination(Qt::Key_F6), 57680}, {Qt::SHIFT | Qt::Key_F6, 57681},
+    };
+    int count = 0;
+    for (const Accel& a : table) {
+        QAction* action = frame->FindAccelerator(a.id);
+        ASSERT_NE(action, nullptr) << a.id;
+        EXPECT_TRUE(action->shortcuts().contains(QKeySequence(a.keys))) << a.id;
+        ++count;
+    }
+    EXPECT_EQ(count, 14);
+    frame->UpdateCommandStates();
+    for (UINT id : {57643u, 57635u, 57634u, 57637u})
+        EXPECT_FALSE(frame->FindAccelerator(id)->isEnabled()) << id;
+    for (UINT id : {57600u, 57601u, 57603u, 57607u, 57680u, 57681u})
+        EXPECT_TRUE(frame->FindAccelerator(id)->isEnabled()) << id;
+
+    // A text field in a pane keeps its own editing keys.
+    auto* edit = new QLineEdit(frame->m_wndControlPanel->widget());
+    edit->show();
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    edit->setFocus();
+    QTest::keyClicks(edit, "abc");
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "");
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "abc");
+    delete edit;
+}
+
+TEST_F(StartedApp, CtrlPPrintsTheActiveView)
+{
+    CMainFrame* frame = Frame();
+    int dialogs = 0;
+    CView::SetPrintDialogHook([&](QPrinter&, CPrintInfo&) {
+        ++dialogs;
+        return false; // cancelled
+    });
+    frame->GetActiveView()->setFocus();
+    Press(frame, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs, 1);
+    frame->m_wndModeTab->setCurrentIndex(MODE_BATCH);
+    frame->GetActiveView()->setFocus();
+    Press(frame, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs, 2);
+    CView::SetPrintDialogHook({});
+}
+
+TEST_F(StartedApp, F6MovesAroundTheModesPanes)
+{
+    CMainFrame* frame = Frame();
+    auto focusIn = [] {
+        QWidget* focus = QApplication::focusWidget();
+        while (focus && !qobject_cast<QDockWidget*>(focus) && !qobject_cast<CView*>(focus))
+            focus = focus->parentWidget();
+        return focus;
+    };
+    for (int mode : {MODE_COLLAGE, MODE_BATCH}) {
+        frame->m_wndModeTab->setCurrentIndex(mode);
+        std::vector<QWidget*> ring = {frame->GetActiveView()};
+        if (mode == MODE_COLLAGE)
+            ring.insert(ring.end(), frame->m_collagePanes.begin(), frame->m_collagePanes.end());
+        else
+            ring.insert(ring.end(), frame->m_batchPanes.begin(), frame->m_batchPanes.end());
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame);
+        frame->GetActiveView()->setFocus();
+        ASSERT_EQ(focusIn(), ring[0]);
+        for (std::size_t step = 1; step <= ring.size(); ++step) {
+            Press(frame, Qt::Key_F6);
+            EXPECT_EQ(focusIn(), ring[step % ring.size()]) << mode << " step " << step;
+        }
+        Press(frame, Qt::Key_F6, Qt::ShiftModifier);
+        EXPECT_EQ(focusIn(), ring.back()) << mode;
+        Press(frame, Qt::Key_F6, Qt::ShiftModifier);
+        EXPECT_EQ(focusIn(), ring[ring.size() - 2]) << mode;
+    }
+}
+
+TEST_F(StartedApp, UpdateBatchPanesReachesEveryBatchPaneInOrder)
+{
+    CMainFrame* frame = Frame();
+    std::vector<RecordingBPane::Call> calls;
+    RecordingBPane spies[3];
+    const std::vector<BPane*> saved = frame->m_batchPanes;
+    frame->m_batchPanes = {&spies[0], nullptr, &spies[1], &spies[2]};
+    for (RecordingBPane& spy : spies)
+        spy.calls = &calls;
+    IFrameServices::Get()->UpdateBatchPanes(PANE_HINT_REMOVE_ALL);
+    frame->m_batchPanes = saved;
+    ASSERT_EQ(calls.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(calls[i].pane, &spies[i]);
+        EXPECT_EQ(calls[i].sender, nullptr);
+        EXPECT_EQ(calls[i].hint, PANE_HINT_REMOVE_ALL);
+    }
+    // The real panes take every code.
+    for (int hint : {PANE_HINT_ADD_CURRENT, PANE_HINT_REMOVE_SELECTED, PANE_HINT_REMOVE_ALL})
+        frame->UpdateBatchPanes(hint);
+}
+
+TEST_F(StartedApp, AboutBox)
+{
+    std::vector<QUrl> opened;
+    SetUrlOpenerHook([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        EXPECT_EQ(dlg->windowTitle(), "About DRAVIK Photo");
+        QStringList texts;
+        for (QLabel* label : dlg->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains("DRAVIK Photo, Version 3.0"));
+        EXPECT_EQ(GetWindowId(dlg->Link()), 21075u);
+        EXPECT_FALSE(dlg->Link()->openExternalLinks());
+        emit dlg->Link()->linkActivated(QString::fromLatin1(CAboutDlg::WebAddress()));
+        auto* ok = GetDescendantWindow(dlg, 1);
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    Frame()->OnCommand(ID_APP_ABOUT);
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl(CAboutDlg::WebAddress()));
+    SetUrlOpenerHook({});
+}
+
+TEST(OpenUrlTest, OnlyWebAddressesReachTheOpener)
+{
+    int calls = 0;
+    SetUrlOpenerHook([&](const QUrl&) {
+        ++calls;
+        return true;
+    });
+    EXPECT_TRUE(OpenUrl(QUrl("https://dravik-photo.example.org/")));
+    EXPECT_FALSE(OpenUrl(QUrl("file:///usr/bin/xterm")));
+    EXPECT_FALSE(OpenUrl(QUrl("javascript:alert(1)")));
+    EXPECT_EQ(calls, 1);
+    SetUrlOpenerHook({});
+}
