@@ -23,7 +23,7 @@ using namespace filterfixtures;
 namespace {
 
 const char* const kNames[] = {"Scale",   "Grayscale",  "Sepia", "AutoContrast",
-                              "Sharpen", "Brightness", "Margin"};
+                              "Sharpen", "Brightness", "Frame", "Margin"};
 
 // A picture with detail, so that sharpening and resampling have something to change.
 Magick::Image Gradient(int w, int h)

@@ -4,6 +4,7 @@
 
 #include "batch/filters/AutoContrastFilter.h"
 #include "batch/filters/BrightnessFilter.h"
+#include "batch/filters/FrameFilter.h"
 #include "batch/filters/GrayscaleFilter.h"
 #include "batch/filters/MarginFilter.h"
 #include "batch/filters/ScaleFilter.h"
@@ -46,7 +47,7 @@ std::unique_ptr<Filter> CreateFilter(const std::string& name)
         {"Scale", &Make<ScaleFilter>},     {"Grayscale", &Make<GrayscaleFilter>},
         {"Sepia", &Make<SepiaFilter>},     {"AutoContrast", &Make<AutoContrastFilter>},
         {"Sharpen", &Make<SharpenFilter>}, {"Brightness", &Make<BrightnessFilter>},
-        {"Margin", &Make<MarginFilter>},
+        {"Frame", &Make<FrameFilter>},     {"Margin", &Make<MarginFilter>},
     };
     for (const auto& [kindName, make] : kinds) {
         if (name == kindName)
