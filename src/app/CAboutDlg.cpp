@@ -1,6 +1,5 @@
 #include "app/CAboutDlg.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
@@ -35,12 +34,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CDialogEx(parent)
     m_link->setOpenExternalLinks(false);
     connect(m_link, &QLabel::linkActivated, this, [](const QString& link) { OpenUrl(QUrl(link)); });
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(QStringLiteral("OK"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
     SetWindowId(ok, 1);
     ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAboutDlg::accept);
+    ok->setMinimumWidth(75);
+    connect(ok, &QPushButton::clicked, this, &CAboutDlg::accept);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(14, 14, 14, 12);
@@ -50,7 +48,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : CDialogEx(parent)
     grid->addWidget(version, 0, 1);
     grid->addWidget(notice, 1, 1);
     grid->addWidget(m_link, 2, 1);
-    grid->addWidget(buttons, 3, 0, 1, 2);
+    grid->addWidget(ok, 3, 1, Qt::AlignRight);
     grid->setColumnStretch(1, 1);
     setMinimumWidth(320);
     setSizeGripEnabled(false);

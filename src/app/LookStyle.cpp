@@ -37,6 +37,7 @@ struct LookColours
     const char* tabBorder;
     const char* tabText;
     const char* frameBorder;
+    const char* tabSelectedText = nullptr; // tabText when null
 };
 
 // clang-format off
@@ -72,20 +73,20 @@ constexpr std::array<LookColours, 11> kLooks = {{
      "#9eb9dd", "#6e8fc0", "#ffffff",
      "#f6f8f9", "#dde2e8", "#ffffff", "#9aa6b4", "#000000", "#9aa6b4"},
     // Office 2007 blue.
-    {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Fusion", "#d6e5f7", "#15428b", "#e3eefb", "#ffe08d", "#000000",
-     "#e4effc", "#b9d3f3", "#15428b", "#fafcff", "#ffe39b", "#d9b362", "#000000",
-     "#dfecfb", "#a9c8ef", "#15428b",
-     "#eef5fd", "#c4dbf6", "#ffffff", "#8db2e3", "#15428b", "#8db2e3"},
+    {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Fusion", "#bfdbff", "#15428b", "#dbe8f9", "#ffe08d", "#000000",
+     "#dbe9fb", "#a0c2ee", "#15428b", "#fafcff", "#ffe39b", "#d9b362", "#000000",
+     "#e3efff", "#99bbe8", "#15428b",
+     "#e6f0fc", "#b3cff2", "#ffffff", "#6e9bd6", "#15428b", "#6e9bd6"},
     // Office 2007 black.
     {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Fusion", "#535353", "#ffffff", "#6a6a6a", "#ffd87a", "#000000",
      "#5a5a5a", "#1f1f1f", "#ffffff", "#f5f5f5", "#ffd87a", "#c49a3b", "#000000",
      "#6d6d6d", "#3a3a3a", "#ffffff",
-     "#707070", "#464646", "#bcbcbc", "#1b1b1b", "#ffffff", "#2a2a2a"},
+     "#707070", "#464646", "#eaeaea", "#1b1b1b", "#ffffff", "#2a2a2a", "#000000"},
     // Office 2007 silver.
-    {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Fusion", "#e1e4ea", "#3c4249", "#eceff3", "#ffe08d", "#000000",
-     "#f2f3f6", "#c7ccd5", "#3c4249", "#fbfbfc", "#ffe39b", "#d9b362", "#000000",
-     "#f0f1f4", "#c5cad3", "#3c4249",
-     "#f7f8fa", "#d3d7de", "#ffffff", "#9ba1ab", "#3c4249", "#9ba1ab"},
+    {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Fusion", "#d0d4dd", "#3c4249", "#e6e8ed", "#ffe08d", "#000000",
+     "#f3f4f7", "#b8bec9", "#3c4249", "#fbfbfc", "#ffe39b", "#d9b362", "#000000",
+     "#f5f6f8", "#b4bac6", "#3c4249",
+     "#f5f6f8", "#c9ced7", "#ffffff", "#8b929e", "#3c4249", "#8b929e"},
     // Office 2007 aqua.
     {ID_VIEW_APPLOOK_OFF_2007_AQUA, "Fusion", "#cfe1e6", "#1f4b5a", "#dbe9ed", "#ffe08d", "#000000",
      "#e0eef1", "#a7cad3", "#1f4b5a", "#f8fcfd", "#ffe39b", "#d9b362", "#000000",
@@ -195,14 +196,15 @@ QString LookStyle::StyleSheet() const
         "QTabBar#modeTab::tab { color: %15; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
         " stop:0 %11, stop:1 %12); border: 1px solid %14; border-bottom: none; padding: 3px 16px 4px 16px;"
         " margin-right: 2px; margin-top: 3px; border-top-left-radius: %16px; border-top-right-radius: %16px; }"
-        "QTabBar#modeTab::tab:selected { background: %13; margin-top: 0px; padding: 5px 16px 5px 16px; }"
-        "QTabBar#modeTab::tab:!selected:hover { background: %13; }"
+        "QTabBar#modeTab::tab:selected { background: %13; color: %17; margin-top: 0px; padding: 5px 16px 5px 16px; }"
+        "QTabBar#modeTab::tab:!selected:hover { background: %11; }"
         "QTabBar#modeTab::tab:disabled { color: #8d8d8d; }");
     sheet = sheet.arg(c.barTop, c.barBottom, c.barText, c.menuBack, c.menuSelect, c.menuSelectBorder,
                       c.menuSelectText, c.captionTop, c.captionBottom)
                 .arg(c.captionText, c.tabTop, c.tabBottom, c.tabSelected, c.tabBorder, c.tabText,
                      QString::number(classic ? 0 : 3));
     sheet.replace(QLatin1String("%20"), QLatin1String(c.frameBorder));
+    sheet.replace(QLatin1String("%17"), QLatin1String(c.tabSelectedText ? c.tabSelectedText : c.tabText));
     return sheet;
 }
 

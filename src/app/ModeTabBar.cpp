@@ -6,7 +6,8 @@ ModeTabBar::ModeTabBar(QWidget* parent) : QTabBar(parent)
 {
     setExpanding(false);
     setDrawBase(true);
-    setFocusPolicy(Qt::TabFocus);
+    // Choosing a mode leaves the keyboard with the view.
+    setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

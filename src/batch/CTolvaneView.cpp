@@ -12,7 +12,7 @@ CTolvaneView::~CTolvaneView() = default;
 
 void CTolvaneView::OnDraw(QPainter* pPainter)
 {
-    pPainter->fillRect(rect(), palette().color(QPalette::Dark));
+    pPainter->fillRect(rect(), palette().color(QPalette::Mid));
 }
 
 bool CTolvaneView::OnPreparePrinting(CPrintInfo* pInfo)

@@ -12,7 +12,7 @@ CZarnovaView::~CZarnovaView() = default;
 
 void CZarnovaView::OnDraw(QPainter* pPainter)
 {
-    pPainter->fillRect(rect(), palette().color(QPalette::Dark));
+    pPainter->fillRect(rect(), palette().color(QPalette::Mid));
 }
 
 bool CZarnovaView::OnPreparePrinting(CPrintInfo* pInfo)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -170,6 +171,10 @@ TEST_F(StartedApp, MainWindowAfterStartUp)
     EXPECT_EQ(theApp.m_nAppLook, 219u); // no setting yet
     EXPECT_EQ(LookStyle::Current(), 219u);
     EXPECT_EQ(IFrameServices::Get(), frame);
+    // First start: a window that fits the screen, not the bare minimum.
+    const QRect screen = frame->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(frame->geometry())) << frame->width() << "x" << frame->height();
+    EXPECT_GT(frame->width(), screen.width() * 3 / 4);
 
     CView* collageView = qobject_cast<CView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
     CView* batchView = qobject_cast<CView*>(frame->GetDlgItem(IDW_BATCH_VIEW));
@@ -395,6 +400,31 @@ TEST_F(StartedApp, UnknownLookGivesOffice2007AndIsKeptUnchanged)
         EXPECT_EQ(theApp.GetProfileInt(QString(), "ApplicationLook", 0), 212);
     }
     Frame()->OnCommand(ID_VIEW_APPLOOK_WINDOWS_7);
+}
+
+TEST_F(StartedApp, WorkspaceIsRestoredThenTheTabsModeShown)
+{
+    {
+        CMainFrame first;
+        ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
+        first.ActivateFrame();
+        first.m_wndModeTab->setCurrentIndex(MODE_BATCH); // batch panes showing at exit
+        first.resize(900, 650);
+        first.resizeDocks({first.m_wndBatchPictureBrowser.get()}, {260}, Qt::Horizontal);
+        QApplication::processEvents();
+        first.SaveWorkspaceState();
+    }
+    CMainFrame second;
+    ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
+    second.ActivateFrame();
+    QApplication::processEvents();
+    EXPECT_EQ(second.size(), QSize(900, 650));
+    EXPECT_EQ(second.m_nMode, MODE_COLLAGE);
+    for (Pane* pane : second.m_collagePanes)
+        EXPECT_TRUE(pane->isVisible());
+    for (BPane* pane : second.m_batchPanes)
+        EXPECT_FALSE(pane->isVisible());
+    EXPECT_EQ(second.m_wndPictureBrowser->width(), 260); // the left side keeps its extent
 }
 
 TEST_F(StartedApp, AcceleratorTable)
