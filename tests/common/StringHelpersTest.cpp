@@ -22,6 +22,14 @@ TEST(FormatStringTest, FormatsWholeOutputAtEveryLength)
     }
 }
 
+TEST(FormatStringTest, FormatterErrorEndsWithEmptyResult)
+{
+    // A lone surrogate cannot be narrowed: the formatter fails at every size,
+    // so growing the buffer must not go on for ever.
+    const wchar_t bad[] = {L'a', wchar_t(0xD800), L'b', 0};
+    EXPECT_EQ(FormatString("%ls", bad), "");
+}
+
 TEST(IntToStringTest, DecimalWithSign)
 {
     EXPECT_EQ(IntToString(-5), "-5");
