@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -211,6 +212,74 @@ TEST_F(PhotoTrackerTest, ExportStartsFromTheFullPicture)
                   ScaleQuantumToChar(target.pixelColor(102, 700).greenQuantum()),
               0);
     EXPECT_EQ(ScaleQuantumToChar(target.pixelColor(900, 99).greenQuantum()), 0);
+
+    // With the file gone the export still has the photo, from the screen copy.
+    ASSERT_TRUE(QFile::remove(Item(id).path));
+    Magick::Image again(Magick::Geometry(1800, 1400), Magick::Color("red"));
+    t.RenderTo(again);
+    EXPECT_NE(ScaleQuantumToChar(again.pixelColor(900, 700).greenQuantum()), 0);
+}
+
+// A zoom too small for a whole pixel still builds a 1 x 1 photo, not the full picture.
+TEST_F(PhotoTrackerTest, TinyZoomBuildsAtLeastOnePixel)
+{
+    const int id = AddItem(Photo(400, 200), 200, 100);
+    PhotoTracker t(&doc);
+    t.m_dZoom = 0.004;
+    ASSERT_TRUE(t.Load(id));
+    EXPECT_EQ(t.Bitmap().size(), QSize(11, 11));
+    EXPECT_EQ(Item(id).width, 200);
+}
+
+TEST_F(PhotoTrackerTest, DrawsPictureAndDecorations)
+{
+    const int id = AddItem(Photo(400, 200), 200, 100);
+    PhotoTracker t(&doc);
+    ASSERT_TRUE(t.Load(id));
+    QImage canvas(800, 600, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&](auto draw) {
+        canvas.fill(Qt::black);
+        QPainter p(&canvas);
+        draw(p);
+    };
+    paint([&](QPainter& p) { t.DrawImage(&p); });
+    EXPECT_EQ(canvas.pixel(297, 300), qRgb(255, 255, 255)) << "the white border, blended whole";
+    // Stretched while a resize runs: drawn at 192 of 255.
+    const CRect placed = t.m_rect;
+    t.m_rect.InflateRect(20, 10);
+    paint([&](QPainter& p) { t.DrawImage(&p); });
+    EXPECT_NEAR(qRed(canvas.pixel(276, 300)), 192, 2);
+    t.m_rect = placed;
+
+    t.m_nStyle = CRectTracker::dottedLine | CRectTracker::resizeOutside;
+    paint([&](QPainter& p) { t.DrawTracker(&p); });
+    CRect h;
+    t.GetHandleRect(CRectTracker::hitTopLeft, &h);
+    EXPECT_EQ(canvas.pixel(h.left + 4, h.top + 4), qRgb(0, 255, 0));
+    const CRect r = t.GetRotateHandleRect();
+    EXPECT_EQ(canvas.pixel(r.left + 4, r.top + 4), qRgb(255, 255, 0));
+    // Lines are 2 pixels wide: look for them in a short run across the line.
+    auto lineAt = [&](int x, int y, bool vertical) {
+        for (int d = -2; d <= 2; ++d)
+            if (canvas.pixel(vertical ? x + d : x, vertical ? y : y + d) == qRgb(0, 128, 255))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(lineAt(350, 244, false)) << "the outline above the top edge";
+    EXPECT_FALSE(lineAt(350, 260, false));
+
+    t.m_bHideRotateHandle = true;
+    paint([&](QPainter& p) { t.DrawTracker(&p); });
+    EXPECT_EQ(canvas.pixel(r.left + 4, r.top + 4), qRgb(0, 0, 0));
+
+    // Turning: only the turned outline, no corner handles.
+    t.m_bHideRotateHandle = false;
+    t.m_bRotating = true;
+    Item(id).rotation = 90;
+    paint([&](QPainter& p) { t.DrawTracker(&p); });
+    EXPECT_EQ(canvas.pixel(h.left + 4, h.top + 4), qRgb(0, 0, 0));
+    EXPECT_TRUE(lineAt(455, 300, true)) << "the turned outline's right side";
+    EXPECT_FALSE(lineAt(505, 300, true)) << "no unturned outline";
 }
 
 struct PlaceCase
