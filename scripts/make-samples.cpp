@@ -46,13 +46,16 @@ struct Picture
 {
     int w, h;
     std::vector<Rgba> px;
-    Picture(int width, int height, Rgba fill = {0, 0, 0, 0}) : w(width), h(height), px(width * height, fill) {}
+    Picture(int width, int height, Rgba fill = {0, 0, 0, 0}) : w(width), h(height), px(width * height, fill)
+    {
+    }
     Rgba& at(int x, int y) { return px[y * w + x]; }
 };
 
 std::uint32_t Hash(int x, int y, int seed)
 {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                      static_cast<std::uint32_t>(y) * 668265263u +
                       static_cast<std::uint32_t>(seed) * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
@@ -78,9 +81,7 @@ double Noise(double x, double y, int seed, int periodX = 0, int periodY = 0)
     double fx = x - x0, fy = y - y0;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    auto v = [&](int dx, int dy) {
-        return Rand01(Wrap(x0 + dx, periodX), Wrap(y0 + dy, periodY), seed);
-    };
+    auto v = [&](int dx, int dy) { return Rand01(Wrap(x0 + dx, periodX), Wrap(y0 + dy, periodY), seed); };
     double a = v(0, 0) + (v(1, 0) - v(0, 0)) * fx;
     double b = v(0, 1) + (v(1, 1) - v(0, 1)) * fx;
     return a + (b - a) * fy;
@@ -192,8 +193,7 @@ double Shade(const MouldingPoint& p, double slope)
     return std::max(0.0, (nx * lx + ny * ly + nz * lz) / n);
 }
 
-template <class Profile>
-double Slope(Profile profile, double across)
+template <class Profile> double Slope(Profile profile, double across)
 {
     return (profile(across + 0.5) - profile(across - 0.5));
 }
@@ -322,7 +322,8 @@ void DrawGilt(const std::string& dir)
             if (inCornerBlock && r < petals) {
                 double hgt = std::sqrt(std::max(0.0, 1 - (r / petals) * (r / petals)));
                 double lx = -dx / petals, ly = -dy / petals;
-                double sh = Clamp01(0.35 + 0.5 * hgt + 0.45 * (lx * 0.6 + ly * 0.7) / std::max(0.2, hgt + 0.2));
+                double sh =
+                    Clamp01(0.35 + 0.5 * hgt + 0.45 * (lx * 0.6 + ly * 0.7) / std::max(0.2, hgt + 0.2));
                 if (r < 8)
                     sh = Clamp01(0.9 - r / 16 + (-dx - dy) / 20);
                 px = Gold(sh, Fbm(x / 20.0, y / 20.0, 2, 43) * 0.6);
@@ -360,7 +361,8 @@ void DrawSilver(const std::string& dir)
             if (m.inside)
                 continue;
             // Brushed lines run along each side.
-            double brush = Noise(m.along * 0.05, m.across * 3.0, 61) * 0.6 + Noise(m.along * 0.3, m.across * 6.0, 62) * 0.4;
+            double brush = Noise(m.along * 0.05, m.across * 3.0, 61) * 0.6 +
+                           Noise(m.along * 0.3, m.across * 6.0, 62) * 0.4;
             double sh = Shade(m, Slope(profile, m.across));
             double g = 0.45 + 0.45 * sh + 0.12 * (brush - 0.5) + 0.3 * std::pow(sh, 10);
             Rgba c{g * 0.97, g * 0.99, g * 1.03, 1};
@@ -504,8 +506,7 @@ double Vignette(int x, int y, double strength)
     return 1 - strength * (dx * dx + dy * dy) * 2;
 }
 
-template <class Fn>
-void Background(const std::string& path, Fn colour)
+template <class Fn> void Background(const std::string& path, Fn colour)
 {
     Picture p(kBgW, kBgH);
     for (int y = 0; y < kBgH; ++y)
@@ -554,7 +555,8 @@ void DrawBackgrounds(const std::string& dir)
         double v = y % plank;
         double warp = Fbm((x + offset) / 90.0, v / 30.0, 4, 142 + row);
         double ring = 0.5 + 0.5 * std::sin((v * 0.22 + warp * 9));
-        Rgba wood = Mix(Rgba{0.42, 0.26, 0.14}, Rgba{0.66, 0.45, 0.26}, ring * 0.7 + Noise(x * 0.4, v * 3, 149) * 0.3);
+        Rgba wood = Mix(Rgba{0.42, 0.26, 0.14}, Rgba{0.66, 0.45, 0.26},
+                        ring * 0.7 + Noise(x * 0.4, v * 3, 149) * 0.3);
         wood = Scale(wood, 0.85 + 0.3 * Rand01(row, 1, 141));
         if (v < 2 || v > plank - 2 || seam < 2)
             wood = Scale(wood, 0.35);
