@@ -1,0 +1,208 @@
+#include "batch/ConvertFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <Magick++.h>
+
+#include <gtest/gtest.h>
+
+#include "batch/ConversionJob.h"
+#include "batch/filters/ScaleFilter.h"
+#include "batch/overlays/PhotoObject.h"
+#include "batch/overlays/TextObject.h"
+#include "batch/support/ConversionFixtures.h"
+#include "batch/support/FilterFixtures.h"
+#include "batch/support/OverlayFixtures.h"
+#include "common/StringHelpers.h"
+
+using namespace conversionfixtures;
+using filterfixtures::Rgba;
+using filterfixtures::SolidImage;
+using Px = std::array<int, 4>;
+
+TEST(OutputPathTest, NameFromTheLastSlashUpToTheLastDot)
+{
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/Photos/IMG_01.JPG", "/Out", "/Out/IMG_01.png"},
+        {"/my.photos/IMG", "/Out", "/Out/IMG.png"},     // the dot lies before the last slash
+        {"/Photos/a.tar.gz", "/Out", "/Out/a.tar.png"}, // only the last dot goes
+        {"/Photos/IMG_01.png", "/Photos", "/Photos/IMG_01.png"},
+        {"/Photos/x.jpg", "/", "//x.png"},   // the folder as the picker gave it
+        {"IMG.jpg", "/Out", "/Out/IMG.png"}, // no slash: still inside the folder
+        {"/Photos/.hidden", "/Out", "/Out/.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutputPath(".png", c.path, c.folder), c.expected) << c.path;
+}
+
+TEST(WriterForExtensionTest, OnlyFormatsThisLibraryCanWrite)
+{
+    for (const char* ext : {"jpg", "png", "png24", "png32", "pict", "tif", "bmp", "gif", "webp", "JPG"})
+        EXPECT_FALSE(WriterForExtension(ext).empty()) << ext;
+    // No coder at all, or a coder that only reads.
+    for (const char* ext : {"jp2", "j2k", "jpt", "j2c", "exr", "frx", "psd", "wbm", "svg", "ttf", "", "nope"})
+        EXPECT_TRUE(WriterForExtension(ext).empty()) << ext;
+}
+
+class ConvertFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_in.isValid());
+        ASSERT_TRUE(m_out.isValid());
+        m_job = DefaultJob();
+    }
+
+    std::string In(const QString& name) const { return WideToAnsi(m_in.filePath(name)); }
+    std::string Out() const { return WideToAnsi(m_out.path()); }
+    QString OutFile(const QString& name) const { return m_out.filePath(name); }
+
+    // A white 100 x 80 PNG source.
+    std::string WhiteSource(const QString& name = "white.png")
+    {
+        WritePicture(SolidImage(100, 80, "white"), m_in.filePath(name));
+        return In(name);
+    }
+
+    QTemporaryDir m_in;
+    QTemporaryDir m_out;
+    std::unique_ptr<ConversionJob> m_job;
+};
+
+TEST_F(ConvertFileTest, RotatedSourceIsWrittenUprightWithTheQuality)
+{
+    // Stored 60 x 40 with a red top row band, to be shown turned a quarter clockwise.
+    Magick::Image stored = SolidImage(60, 40, "white");
+    stored.fillColor("red");
+    stored.draw(Magick::DrawableRectangle(0, 0, 59, 7));
+    stored.orientation(Magick::RightTopOrientation);
+    WritePicture(stored, m_in.filePath("turned.tif"));
+
+    ASSERT_TRUE(ConvertFile(".jpg", *m_job, In("turned.tif"), Out(), 70));
+    const Magick::Image out = ReadBack(OutFile("turned.jpg"));
+    ASSERT_EQ(out.columns(), 40u);
+    ASSERT_EQ(out.rows(), 60u);
+    EXPECT_GT(Rgba(out, 37, 30)[0], 200); // the band is now the right column
+    EXPECT_LT(Rgba(out, 37, 30)[1], 60);
+    EXPECT_GT(Rgba(out, 5, 30)[1], 200);
+    EXPECT_EQ(Magick::Image(out).attribute("JPEG-Quality"), "70");
+    EXPECT_EQ(out.magick(), "JPEG");
+    EXPECT_NE(out.orientation(), Magick::RightTopOrientation); // not turned twice by a viewer
+}
+
+TEST_F(ConvertFileTest, FiltersRunOnlyWhileSwitchedOnAndOverlaysAlways)
+{
+    auto& scale = static_cast<ScaleFilter&>(*m_job->m_filters[0]);
+    scale.m_bEnabled = true;
+    scale.m_nPercent = 50;
+    auto& photo = static_cast<PhotoObject&>(*m_job->m_objects[0]);
+    photo.m_bEnabled = true;
+    photo.m_image = SolidImage(4, 4, "red");
+    photo.m_rect = CRect(0, 0, 10, 10);
+    photo.m_ptAnchor = CPoint(20, 15);
+    // The ninth object has no control, but is stamped once a file enabled it.
+    auto& text = static_cast<TextObject&>(*m_job->m_objects[8]);
+    text.m_bEnabled = true;
+    text.m_color = 0x000000;
+    text.m_nSize = 10;
+    text.m_rect = CRect(0, 0, 0, 0);
+    text.Update();
+    text.m_ptAnchor = CPoint(2, 22);
+
+    const std::string source = WhiteSource();
+    for (const bool on : {true, false}) {
+        m_job->m_bApplyFilters = on;
+        ASSERT_TRUE(ConvertFile(".png", *m_job, source, Out(), 99)) << on;
+        const Magick::Image out = ReadBack(OutFile("white.png"));
+        EXPECT_EQ(out.columns(), on ? 50u : 100u);
+        EXPECT_EQ(out.depth(), 8u);
+        EXPECT_EQ(Rgba(out, 25, 20), (Px{255, 0, 0, 0})) << on;     // inside the picture overlay
+        EXPECT_EQ(Rgba(out, 31, 26), (Px{255, 255, 255, 0})) << on; // beside it
+        int ink = 0;
+        for (int y = 22; y < 40; ++y)
+            for (int x = 2; x < 2 + text.m_rect.Width(); ++x)
+                ink += Rgba(out, x, y)[0] < 128;
+        EXPECT_GT(ink, 10) << on;
+    }
+}
+
+TEST_F(ConvertFileTest, TargetIsReplacedAndNoTemporaryFileStays)
+{
+    // A source in the output folder with the chosen extension is replaced by its copy.
+    WritePicture(SolidImage(30, 20, "blue"), OutFile("self.png"));
+    static_cast<ScaleFilter&>(*m_job->m_filters[0]).m_bEnabled = true;
+    static_cast<ScaleFilter&>(*m_job->m_filters[0]).m_nPercent = 200;
+    ASSERT_TRUE(ConvertFile(".png", *m_job, WideToAnsi(OutFile("self.png")), Out(), 99));
+    EXPECT_EQ(ReadBack(OutFile("self.png")).columns(), 60u);
+    EXPECT_EQ(FolderEntries(m_out.path()), QStringList{"self.png"});
+    // Written with the usual permissions, not a temporary file's private ones.
+    EXPECT_TRUE(QFileInfo(OutFile("self.png")).permissions() & QFile::ReadGroup);
+}
+
+TEST_F(ConvertFileTest, FailuresWriteNothingAndKeepTheTarget)
+{
+    const std::string white = WhiteSource();
+    QFile text(m_in.filePath("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    // A folder where the result would go: the rename fails after writing.
+    ASSERT_TRUE(QDir(m_out.path()).mkdir("blocked.png"));
+    WritePicture(SolidImage(5, 5, "green"), OutFile("white.bmp"));
+
+    struct Case
+    {
+        const char* name;
+        std::string ext;
+        std::string path;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"missing source", ".png", In("gone.png"), Out()},
+        {"not a picture", ".png", In("notes.jpg"), Out()},
+        {"empty path", ".png", "", Out()},
+        {"no coder", ".jp2", white, Out()},
+        {"reader only", ".svg", white, Out()},
+        {"unknown", ".wbm", white, Out()},
+        {"no extension", "", white, Out()},
+        {"missing folder", ".png", white, Out() + "/none"},
+        {"target is a folder", ".png", WideToAnsi(m_in.filePath("blocked.png")), Out()},
+    };
+    WritePicture(SolidImage(5, 5, "white"), m_in.filePath("blocked.png"));
+    for (const Case& c : cases)
+        EXPECT_FALSE(ConvertFile(c.ext, *m_job, c.path, c.folder, 90)) << c.name;
+    EXPECT_EQ(FolderEntries(m_out.path()), (QStringList{"blocked.png", "white.bmp"}));
+    EXPECT_TRUE(QFileInfo(OutFile("blocked.png")).isDir());
+    EXPECT_EQ(ReadBack(OutFile("white.bmp")).columns(), 5u);
+}
+
+TEST_F(ConvertFileTest, EveryWritableFormatOfTheListIsWrittenInThatFormat)
+{
+    WritePicture(filterfixtures::SolidImage(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));
+    // From a JPEG source, which carries JPEG compression: pict must not take it.
+    const char* exts[] = {"bmp",   "dcx",   "dib", "dpx",  "gif", "jpg", "mng", "pcd", "pcx",  "png",
+                          "png24", "png32", "pdf", "pict", "sun", "tga", "tif", "txt", "wbmp", "webp"};
+    for (const char* ext : exts) {
+        ASSERT_TRUE(ConvertFile(std::string(".") + ext, *m_job, In("photo.jpg"), Out(), 90)) << ext;
+        const QString written = OutFile(QString("photo.") + ext);
+        ASSERT_TRUE(QFileInfo(written).size() > 0) << ext;
+        if (QString(ext) == "pict" || QString(ext) == "pdf" || QString(ext) == "pcd" || QString(ext) == "txt")
+            continue; // these read back through other coders or need a size
+        Magick::Image back;
+        back.ping(WideToAnsi(written));
+        EXPECT_FALSE(back.magick().empty()) << ext;
+    }
+    QFile pict(OutFile("photo.pict"));
+    ASSERT_TRUE(pict.open(QIODevice::ReadOnly));
+    EXPECT_GT(pict.size(), 512); // a PICT file has a 512-byte header
+}
