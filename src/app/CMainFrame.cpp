@@ -1,5 +1,8 @@
 #include "app/CMainFrame.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -302,33 +305,19 @@ void CMainFrame::PlaceFirstStart()
 void CMainFrame::SwitchMode(int mode)
 {
     m_bSwitchingMode = true;
-    QWidget* view = nullptr;
-    if (mode == MODE_COLLAGE) {
-        if (QWidget* other = GetDlgItem(IDW_BATCH_VIEW))
-            other->hide();
-        for (Pane* pane : {static_cast<Pane*>(m_wndPictureBrowser.get()), static_cast<Pane*>(m_wndSelection.get()),
-                           static_cast<Pane*>(m_wndControlPanel.get())})
-            pane->show();
-        for (BPane* pane :
-             {static_cast<BPane*>(m_wndBatchPictureBrowser.get()), static_cast<BPane*>(m_wndBatchList.get()),
-              static_cast<BPane*>(m_wndBatchControlPanel.get())})
-            pane->hide();
-        view = GetDlgItem(AFX_IDW_PANE_FIRST);
-    } else {
-        if (QWidget* other = GetDlgItem(AFX_IDW_PANE_FIRST))
-            other->hide();
-        for (Pane* pane : {static_cast<Pane*>(m_wndPictureBrowser.get()), static_cast<Pane*>(m_wndSelection.get()),
-                           static_cast<Pane*>(m_wndControlPanel.get())})
-            pane->hide();
-        for (BPane* pane :
-             {static_cast<BPane*>(m_wndBatchPictureBrowser.get()), static_cast<BPane*>(m_wndBatchList.get()),
-              static_cast<BPane*>(m_wndBatchControlPanel.get())})
-            pane->show();
-        view = GetDlgItem(IDW_BATCH_VIEW);
-    }
-    if (auto* cview = qobject_cast<CView*>(view)) {
-        SetActiveView(cview, false);
-        cview->show();
+    const bool batch = mode != MODE_COLLAGE;
+    if (QWidget* other = GetDlgItem(batch ? AFX_IDW_PANE_FIRST : IDW_BATCH_VIEW))
+        other->hide();
+    // The collage panes first, then the batch panes, as the user sees them change.
+    for (DockingPane* pane : std::initializer_list<DockingPane*>{m_wndPictureBrowser.get(), m_wndSelection.get(),
+                                                                 m_wndControlPanel.get()})
+        pane->setVisible(!batch);
+    for (DockingPane* pane : std::initializer_list<DockingPane*>{
+             m_wndBatchPictureBrowser.get(), m_wndBatchList.get(), m_wndBatchControlPanel.get()})
+        pane->setVisible(batch);
+    if (auto* view = qobject_cast<CView*>(GetDlgItem(batch ? IDW_BATCH_VIEW : AFX_IDW_PANE_FIRST))) {
+        SetActiveView(view, false);
+        view->show();
     }
     m_bSwitchingMode = false;
     RecalcLayout(true);

@@ -11,7 +11,4 @@ public:
     ~BPictureSelectionPane() override;
 
     void OnUpdate(CView* pSender, LPARAM lHint) override;
-
-protected:
-    int OnCreate() override;
 };

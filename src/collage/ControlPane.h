@@ -11,7 +11,4 @@ public:
     ~ControlPane() override;
 
     void OnUpdate(CView* pSender, LPARAM lHint) override;
-
-protected:
-    int OnCreate() override;
 };

@@ -1,6 +1,7 @@
 #include "common/DockingPane.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QMainWindow>
 
 DockingPane::DockingPane(QWidget* parent) : QDockWidget(parent) {}
@@ -27,6 +28,16 @@ bool DockingPane::Create(const QString& caption, QMainWindow* parent, const CRec
     if (!(dwStyle & PANE_STYLE_VISIBLE))
         setVisible(false);
     return OnCreate() != -1;
+}
+
+int DockingPane::OnCreate()
+{
+    auto* content = new QFrame(this);
+    content->setFrameShape(QFrame::StyledPanel);
+    content->setBackgroundRole(QPalette::Base);
+    content->setAutoFillBackground(true);
+    setWidget(content);
+    return 0;
 }
 
 Qt::DockWidgetArea DockingPane::DockSide() const

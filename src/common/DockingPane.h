@@ -40,8 +40,8 @@ public:
     int InitialExtent() const;
 
 protected:
-    // Builds the child windows; -1 fails the pane.
-    virtual int OnCreate() { return 0; }
+    // Builds the child windows; -1 fails the pane. The default is an empty panel.
+    virtual int OnCreate();
     void closeEvent(QCloseEvent* event) override;
 
 private:
