@@ -1,5 +1,6 @@
 #include "collage/RotationGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -63,52 +64,32 @@ void FitRotatedSize(RECT& r, int angle, RECT box, int extraWidth, int extraHeigh
     };
     auto rot = [&](int v) { return rotatedWidth(v, static_cast<int>(v / ratio)); };
 
+    // Halved distances converge in a few steps; an overshoot halves the step and goes on, so a
+    // picture whose turned width changes fast still finds the last width on the right side.
     int w = startWidth;
     int current = rotatedWidth(w, startHeight);
-    if (current < boxWidth) {
-        int step = 0;
-        bool overshot = false;
-        while (true) {
-            if (!overshot)
-                step = (boxWidth - current) / 2;
+    const bool grow = current < boxWidth;
+    int step = 0;
+    bool overshot = false;
+    while (grow || w > 1) {
+        if (!overshot)
+            step = (grow ? boxWidth - current : current - boxWidth) / 2;
+        if (step == 0)
+            step = 1;
+        const int v = grow ? w + step : std::max(1, w - step);
+        if (v > kMaxFitWidth)
+            break;
+        const int rv = rot(v);
+        if (grow ? rv > boxWidth : rv < boxWidth) {
+            step /= 2;
+            overshot = true;
             if (step == 0)
-                step = 1;
-            const int v = w + step;
-            if (v > kMaxFitWidth)
                 break;
-            const int rv = rot(v);
-            if (rv > boxWidth) {
-                step /= 2;
-                overshot = true;
-                if (step == 0)
-                    break;
-                continue;
-            }
-            w = v;
-            current = rv;
-            overshot = false;
+            continue;
         }
-    } else {
-        int step = 0;
-        bool overshot = false;
-        while (w > 1) {
-            if (!overshot)
-                step = (current - boxWidth) / 2;
-            if (step == 0)
-                step = 1;
-            const int v = w - step < 1 ? 1 : w - step;
-            const int rv = rot(v);
-            if (rv < boxWidth) {
-                step /= 2;
-                overshot = true;
-                if (step == 0)
-                    break;
-                continue;
-            }
-            w = v;
-            current = rv;
-            overshot = false;
-        }
+        w = v;
+        current = rv;
+        overshot = false;
     }
 
     const int h = static_cast<int>(w / ratio);
