@@ -151,7 +151,12 @@ bool PhotoTracker::BuildImage(int width, int height, Magick::Image& out)
         if (static_cast<int>(m_image.columns()) < m_fullSize.width())
             DecodePhoto(KeepSize(fitted));
     }
-    return BuildFrom(m_image, width, height, out);
+    // A failed screen build leaves the tracker as it was.
+    try {
+        return BuildFrom(m_image, width, height, out);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool PhotoTracker::BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out)
@@ -162,48 +167,44 @@ bool PhotoTracker::BuildFrom(const Magick::Image& source, int width, int height,
     const CollageItem item = *found;
     const QSize fitted = FittedSize(width, height);
     int extraWidth = 0, extraHeight = 0;
-    try {
-        Magick::Image img = source;
-        img.zoom(Magick::Geometry(FormatString("%dx%d!", fitted.width(), fitted.height())));
+    Magick::Image img = source;
+    img.zoom(Magick::Geometry(FormatString("%dx%d!", fitted.width(), fitted.height())));
 
-        if (!item.framePath.empty()) {
-            FrameDefinition def;
-            if (ReadFrameDefinition(def, item.framePath)) {
-                const int c0 = static_cast<int>(img.columns()), r0 = static_cast<int>(img.rows());
-                ApplyFrame(def, img);
-                extraWidth = static_cast<int>(img.columns()) - c0;
-                extraHeight = static_cast<int>(img.rows()) - r0;
-            }
+    if (!item.framePath.empty()) {
+        FrameDefinition def;
+        if (ReadFrameDefinition(def, item.framePath)) {
+            const int c0 = static_cast<int>(img.columns()), r0 = static_cast<int>(img.rows());
+            ApplyFrame(def, img);
+            extraWidth = static_cast<int>(img.columns()) - c0;
+            extraHeight = static_cast<int>(img.rows()) - r0;
         }
-
-        if (item.whiteBorder) {
-            const int bw = static_cast<int>(img.columns()) + 10, bh = static_cast<int>(img.rows()) + 10;
-            Magick::Image border(Magick::Geometry(FormatString("%dx%d!", bw, bh)), Magick::Color("white"));
-            border.composite(img, (bw - static_cast<int>(img.columns())) / 2,
-                             (bh - static_cast<int>(img.rows())) / 2, Magick::OverCompositeOp);
-            extraWidth += bw - static_cast<int>(img.columns());
-            extraHeight += bh - static_cast<int>(img.rows());
-            img = border;
-        }
-
-        Magick::Image mask = img;
-        mask.matte(true);
-        mask.channel(Magick::MatteChannel);
-        mask.negate(false);
-        mask.backgroundColor(Magick::Color("black"));
-        mask.rotate(item.rotation);
-
-        Magick::Image result(Magick::Geometry(FormatString("%dx%d!", static_cast<int>(img.columns()),
-                                                           static_cast<int>(img.rows()))),
-                             Magick::Color("white"));
-        result.composite(img, 0, 0, Magick::InCompositeOp);
-        result.rotate(item.rotation);
-        result.composite(mask, 0, 0, Magick::CopyOpacityCompositeOp);
-        ScaleImageOpacity(result, item.opacity / 255.0);
-        out = result;
-    } catch (const std::exception&) {
-        return false;
     }
+
+    if (item.whiteBorder) {
+        const int bw = static_cast<int>(img.columns()) + 10, bh = static_cast<int>(img.rows()) + 10;
+        Magick::Image border(Magick::Geometry(FormatString("%dx%d!", bw, bh)), Magick::Color("white"));
+        border.composite(img, (bw - static_cast<int>(img.columns())) / 2,
+                         (bh - static_cast<int>(img.rows())) / 2, Magick::OverCompositeOp);
+        extraWidth += bw - static_cast<int>(img.columns());
+        extraHeight += bh - static_cast<int>(img.rows());
+        img = border;
+    }
+
+    Magick::Image mask = img;
+    mask.matte(true);
+    mask.channel(Magick::MatteChannel);
+    mask.negate(false);
+    mask.backgroundColor(Magick::Color("black"));
+    mask.rotate(item.rotation);
+
+    Magick::Image result(Magick::Geometry(FormatString("%dx%d!", static_cast<int>(img.columns()),
+                                                       static_cast<int>(img.rows()))),
+                         Magick::Color("white"));
+    result.composite(img, 0, 0, Magick::InCompositeOp);
+    result.rotate(item.rotation);
+    result.composite(mask, 0, 0, Magick::CopyOpacityCompositeOp);
+    ScaleImageOpacity(result, item.opacity / 255.0);
+    out = result;
     m_nExtraWidth = extraWidth;
     m_nExtraHeight = extraHeight;
     return true;
@@ -240,7 +241,7 @@ void PhotoTracker::RenderTo(Magick::Image& target)
         return;
     const CollageItem item = *found;
     // The export wants every pixel the camera gave; the screen copy is the fallback when the
-    // file can no longer be read.
+    // file can no longer be read. Image-library errors go to the caller, which ends the export.
     Magick::Image full;
     const Magick::Image* source = &m_image;
     if (static_cast<int>(m_image.columns()) < m_fullSize.width() && LoadImageFile(full, item.path) &&

@@ -38,7 +38,8 @@ public:
     void Render();
     // Fits m_rect to the screen picture, centred on the item's centre at m_dZoom.
     void Place();
-    // Composes the item at its own size, from the full-resolution photo, onto target.
+    // Composes the item at its own size, from the full-resolution photo, onto target. An
+    // image-library failure is thrown to the caller.
     void RenderTo(Magick::Image& target);
 
     void DrawImage(QPainter* painter) const;
@@ -85,6 +86,7 @@ public:
 
 private:
     bool DecodePhoto(const QSize& keepAtLeast);
+    // Throws the image library's exceptions.
     bool BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out);
     QSize FittedSize(int width, int height) const;
     void InvalidateCanvas(const CRect& rect) const;
