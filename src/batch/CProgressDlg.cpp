@@ -1,0 +1,97 @@
+#include "batch/CProgressDlg.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "framework/CDataExchange.h"
+
+namespace {
+
+constexpr int IDC_PROGRESS = 21062;
+constexpr int IDC_STATUS = 21063;
+constexpr int IDC_COUNT = 21064;
+
+// 347 x 99 dialog units of an 8-point dialog font.
+constexpr int kDialogWidth = 520;
+constexpr int kDialogHeight = 161;
+
+template <typename W> W* Named(W* widget, int id)
+{
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+} // namespace
+
+CProgressDlg::CProgressDlg()
+    : CDialog(nullptr), m_progress(Named(new QProgressBar(this), IDC_PROGRESS)),
+      m_status(Named(new QLabel(this), IDC_STATUS)), m_count(Named(new QLabel(this), IDC_COUNT))
+{
+    // A caption without a system menu: no close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Progress"));
+    setFixedSize(kDialogWidth, kDialogHeight);
+    // Closing the main window must still end the program while this is up.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    m_progress->setTextVisible(false);
+    m_status->setTextFormat(Qt::PlainText);
+    m_count->setTextFormat(Qt::PlainText);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_count);
+    layout->addStretch(1);
+}
+
+CProgressDlg::~CProgressDlg() = default;
+
+bool CProgressDlg::Create()
+{
+    CDialog::Create(nullptr);
+    hide();
+    m_bWindow = true;
+    return true;
+}
+
+void CProgressDlg::DoDataExchange(CDataExchange* pDX)
+{
+    DDX_Text(pDX, m_status, m_strStatus);
+    DDX_Text(pDX, m_count, m_strCount);
+}
+
+LRESULT CProgressDlg::OnProgressUpdate(WPARAM wParam, LPARAM /*lParam*/)
+{
+    if (wParam == 1) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        show();
+        m_progress->setRange(0, m_nTotal);
+        m_progress->setValue(0);
+        m_strCount = QStringLiteral("0/%1").arg(m_nTotal);
+    } else {
+        m_progress->setValue(m_nDone);
+        m_strCount = QStringLiteral("%1/%2").arg(m_nDone).arg(m_nTotal);
+    }
+    UpdateData(false);
+    return 0;
+}
+
+LRESULT CProgressDlg::OnProgressDone(WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    m_bWindow = false;
+    hide();
+    return 0;
+}
+
+void CProgressDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_bWindow)
+        event->ignore();
+    else
+        CDialog::closeEvent(event);
+}

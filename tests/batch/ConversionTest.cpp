@@ -1,0 +1,427 @@
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <Magick++.h>
+
+#include <gtest/gtest.h>
+
+#include "batch/CDlgSaveFormat.h"
+#include "batch/CProgressDlg.h"
+#include "batch/CTolvaneDoc.h"
+#include "batch/ControlView.h"
+#include "batch/UpDownButton.h"
+#include "batch/filters/ScaleFilter.h"
+#include "batch/support/ConversionFixtures.h"
+#include "batch/support/FilterFixtures.h"
+#include "framework/AfxMessageBox.h"
+#include "framework/CWinAppEx.h"
+
+using namespace conversionfixtures;
+
+namespace {
+
+const QString kLogs = QDir::temp().filePath("dravik-conversion-shots");
+
+void SaveShot(QWidget& w, const QString& name)
+{
+    QDir().mkpath(kLogs);
+    w.grab().save(kLogs + "/" + name);
+}
+
+// Runs events until `done` holds or five minutes have passed.
+template <typename F> bool WaitFor(F done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 300000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+// ---- Save-format dialog ----
+
+TEST(CDlgSaveFormatTest, OpensOnJpgAndQuality99WithTheSortedList)
+{
+    CDlgSaveFormat dlg;
+    dlg.show();
+    const char* sorted[] = {"bmp", "dcx", "dib", "dpx", "exr", "frx", "gif",  "j2c", "j2k",   "jp2",
+                            "jpg", "jpt", "mng", "pcd", "pcx", "pdf", "pict", "png", "png24", "png32",
+                            "psd", "sun", "svg", "tga", "tif", "ttf", "txt",  "wbm", "wbmp",  "webp"};
+    ASSERT_EQ(dlg.m_cbFormat->count(), 30);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_TRUE(dlg.m_cbFormat->itemText(i).startsWith(QString(sorted[i]).leftJustified(5, ' ') + "| "))
+            << i << " " << dlg.m_cbFormat->itemText(i).toStdString();
+    }
+    EXPECT_EQ(dlg.m_cbFormat->itemText(3), "dpx  | SMPTE Digital Moving Picture Exchange 2.0 ");
+    EXPECT_EQ(dlg.m_cbFormat->itemText(27), "wbm  | X Windows system bitmap, black and white ");
+    EXPECT_EQ(dlg.m_cbFormat->currentIndex(), 10);
+    EXPECT_EQ(dlg.SelectedExtension(), "jpg");
+    EXPECT_EQ(dlg.m_editQuality->text(), "99");
+    EXPECT_TRUE(dlg.m_editQuality->isEnabled());
+    EXPECT_TRUE(dlg.m_spinQuality->isEnabled());
+    EXPECT_EQ(dlg.m_spinQuality->GetLower(), 1);
+    EXPECT_EQ(dlg.m_spinQuality->GetUpper(), 100);
+    EXPECT_EQ(dlg.windowTitle(), "Save");
+    SaveShot(dlg, "save-format.png");
+}
+
+TEST(CDlgSaveFormatTest, QualityControlsOnlyForJpgAndPng)
+{
+    CDlgSaveFormat dlg;
+    dlg.show();
+    struct Case
+    {
+        const char* ext;
+        bool enabled;
+    };
+    const Case cases[] = {{"png24", false}, {"png", true},   {"png32", false}, {"jp2", false},
+                          {"jpg", true},    {"pict", false}, {"tif", false}};
+    for (const Case& c : cases) {
+        const int index =
+            dlg.m_cbFormat->findText(QString(c.ext).leftJustified(5, ' ') + "|", Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << c.ext;
+        dlg.m_cbFormat->setCurrentIndex(index);
+        emit dlg.m_cbFormat->activated(index);
+        EXPECT_EQ(dlg.m_editQuality->isEnabled(), c.enabled) << c.ext;
+        EXPECT_EQ(dlg.m_spinQuality->isEnabled(), c.enabled) << c.ext;
+    }
+    // The keyboard on the closed list is a user's choice too: jpt follows jpg.
+    dlg.m_cbFormat->setCurrentIndex(10);
+    emit dlg.m_cbFormat->activated(10);
+    dlg.m_cbFormat->setFocus();
+    QTest::keyClick(dlg.m_cbFormat, Qt::Key_Down);
+    EXPECT_EQ(dlg.SelectedExtension(), "jpt");
+    EXPECT_FALSE(dlg.m_editQuality->isEnabled());
+}
+
+TEST(CDlgSaveFormatTest, OkTakesTheTrimmedExtensionAndTheTypedQuality)
+{
+    QStringList messages;
+    ScopedMessageBoxHook hook([&](const QString& text, UINT) {
+        messages << text;
+        return IDOK;
+    });
+    struct Case
+    {
+        const char* ext;
+        const char* quality;
+        bool accepted;
+        int expectedQuality;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"pict", "99", true, 99, nullptr},
+        {"png24", "40", true, 40, nullptr}, // disabled, still read
+        {"jpg", "500", true, 500, nullptr}, // outside 1..100, taken as typed
+        {"jpg", "abc", false, 0, "Enter an integer."},
+        {"svg", "99", false, 0, "This format cannot be written here."},
+        {"jp2", "99", false, 0, "This format cannot be written here."},
+        {"wbm", "99", false, 0, "This format cannot be written here."},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        CDlgSaveFormat dlg;
+        dlg.show();
+        const int index =
+            dlg.m_cbFormat->findText(QString(c.ext).leftJustified(5, ' ') + "|", Qt::MatchStartsWith);
+        dlg.m_cbFormat->setCurrentIndex(index);
+        emit dlg.m_cbFormat->activated(index);
+        dlg.m_editQuality->setText(c.quality);
+        dlg.accept();
+        EXPECT_EQ(dlg.isVisible(), !c.accepted) << c.ext << c.quality;
+        if (c.accepted) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(dlg.m_strExt, c.ext);
+            EXPECT_EQ(dlg.m_nQuality, c.expectedQuality);
+            EXPECT_TRUE(messages.isEmpty());
+        } else {
+            EXPECT_EQ(messages, QStringList{c.message}) << c.ext << c.quality;
+        }
+    }
+}
+
+// ---- Progress dialog ----
+
+TEST(CProgressDlgTest, ShowsOnRestartCountsAndClosesOnlyOnDone)
+{
+    CProgressDlg dlg;
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowSystemMenuHint);
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_TRUE(dlg.IsWindow());
+    EXPECT_FALSE(dlg.isVisible());
+    auto* status = dlg.findChild<QLabel*>("21063");
+    auto* count = dlg.findChild<QLabel*>("21064");
+    ASSERT_TRUE(status && count);
+    EXPECT_TRUE(status->text().isEmpty());
+
+    dlg.m_nTotal = 70000;
+    dlg.m_nDone = 0;
+    dlg.OnProgressUpdate(1, 0);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_progress->maximum(), 70000);
+    EXPECT_EQ(dlg.m_progress->value(), 0);
+    EXPECT_EQ(count->text(), "0/70000");
+
+    dlg.m_strStatus = "Converting /photos/IMG_0001.JPG";
+    dlg.m_nDone = 12;
+    dlg.OnProgressUpdate(0, 0);
+    EXPECT_EQ(status->text(), "Converting /photos/IMG_0001.JPG");
+    EXPECT_EQ(count->text(), "12/70000");
+    EXPECT_EQ(dlg.m_progress->value(), 12);
+    SaveShot(dlg, "progress.png");
+
+    // Neither Escape, Enter nor the window manager's close ends it.
+    dlg.activateWindow();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    dlg.close();
+    EXPECT_TRUE(dlg.isVisible());
+
+    dlg.m_nDone = 70000;
+    dlg.OnProgressUpdate(0, 0);
+    EXPECT_EQ(count->text(), "70000/70000");
+    dlg.OnProgressDone(0, 0);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_FALSE(dlg.IsWindow());
+    EXPECT_EQ(dlg.m_strCount, "70000/70000"); // the member keeps its last values
+}
+
+// ---- The commands and the worker ----
+
+namespace {
+
+class TestControlView : public ControlView
+{
+public:
+    std::optional<SaveFormat> format = SaveFormat{"png", 90};
+    QString browsed;
+    std::optional<QString> picked;
+    QStringList calls;
+
+protected:
+    std::optional<SaveFormat> RunSaveFormatDialog() override
+    {
+        calls << "format";
+        return format;
+    }
+    QString RunBrowseForFolder() override
+    {
+        calls << "browse";
+        return browsed;
+    }
+    std::optional<QString> RunFolderPicker() override
+    {
+        calls << "picker";
+        return picked;
+    }
+};
+
+class ConversionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_in.isValid());
+        ASSERT_TRUE(m_out.isValid());
+        m_app.m_osVersion.dwMajorVersion = 10;
+        m_doc.OnNewDocument();
+        m_view.SetDocument(&m_doc);
+        m_view.picked = m_out.path();
+    }
+    void TearDown() override { m_view.SetDocument(nullptr); }
+
+    QString Picture(const QString& name, int w = 40, int h = 30)
+    {
+        const QString path = m_in.filePath(name);
+        WritePicture(filterfixtures::SolidImage(w, h, "#4080c0"), path);
+        return path;
+    }
+    bool WaitUntilDone()
+    {
+        return WaitFor([this] { return !m_view.IsConverting(); });
+    }
+
+    CWinAppEx m_app;
+    QTemporaryDir m_in;
+    QTemporaryDir m_out;
+    CTolvaneDoc m_doc;
+    TestControlView m_view;
+    QStringList m_messages;
+    bool m_progressVisibleAtMessage = false;
+    ScopedMessageBoxHook m_hook{[this](const QString& text, UINT) {
+        m_messages << text;
+        m_progressVisibleAtMessage = m_view.m_dlgProgress.isVisible();
+        return IDOK;
+    }};
+};
+
+} // namespace
+
+TEST_F(ConversionTest, ConvertAllWritesEveryFileAndReportsTheFailuresOnceAfterClosing)
+{
+    QFile notes(m_in.filePath("notes.jpg"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("text");
+    notes.close();
+    m_doc.m_batchList = QStringList{Picture("a.jpg"), notes.fileName(), Picture("b.tif")};
+    m_view.OnConvertAll();
+    EXPECT_EQ(m_doc.m_strExt, ".png");
+    EXPECT_EQ(m_doc.m_nQuality, 90);
+    EXPECT_EQ(m_view.m_strOutputFolder, m_out.path());
+    EXPECT_FALSE(m_view.m_bCurrentOnly);
+    ASSERT_TRUE(WaitUntilDone());
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(FolderEntries(m_out.path()), (QStringList{"a.png", "b.png"}));
+    EXPECT_EQ(m_messages, QStringList{"1 of 3 files could not be converted.\n\n" + notes.fileName()});
+    EXPECT_FALSE(m_progressVisibleAtMessage);
+    EXPECT_FALSE(m_view.m_dlgProgress.isVisible());
+    EXPECT_EQ(m_view.m_dlgProgress.m_strCount, "3/3");
+    EXPECT_EQ(m_view.m_dlgProgress.m_strStatus, "Converting " + m_doc.m_batchList.last());
+    EXPECT_EQ(m_view.m_dlgProgress.m_progress->value(), 3);
+}
+
+TEST_F(ConversionTest, EmptyRunsShowTheDialogCloseItAndReportNothing)
+{
+    // Convert All with an empty list.
+    m_view.OnConvertAll();
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(m_view.m_dlgProgress.m_strCount, "0/0");
+    EXPECT_FALSE(m_view.m_dlgProgress.isVisible());
+
+    // Convert Photo with no current photo: counted, not a failure.
+    m_view.OnConvertPhoto();
+    EXPECT_TRUE(m_view.m_bCurrentOnly);
+    ASSERT_TRUE(WaitUntilDone());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_view.m_dlgProgress.m_strStatus, "Converting ");
+    EXPECT_EQ(m_view.m_dlgProgress.m_strCount, "1/1");
+    EXPECT_FALSE(m_view.m_dlgProgress.isVisible());
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_TRUE(FolderEntries(m_out.path()).isEmpty());
+}
+
+TEST_F(ConversionTest, ConvertPhotoConvertsTheCurrentPhotoAlone)
+{
+    m_doc.m_strCurrent = Picture("current.bmp");
+    m_doc.m_batchList = QStringList{Picture("other.png")};
+    m_view.format = ControlView::SaveFormat{"jpg", 80};
+    m_view.OnConvertPhoto();
+    ASSERT_TRUE(WaitUntilDone());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FolderEntries(m_out.path()), QStringList{"current.jpg"});
+    EXPECT_EQ(m_view.m_dlgProgress.m_strStatus, "Converting " + m_doc.m_strCurrent);
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(ConversionTest, FolderChoiceByMajorVersionAndCancels)
+{
+    m_doc.m_batchList = QStringList{Picture("a.jpg")};
+    m_view.m_strOutputFolder = "/previous";
+
+    // Cancelled format: nothing changes, nothing runs.
+    m_view.format.reset();
+    m_view.OnConvertAll();
+    EXPECT_EQ(m_view.calls, QStringList{"format"});
+    EXPECT_TRUE(m_doc.m_strExt.isEmpty());
+    EXPECT_FALSE(m_view.IsConverting());
+
+    // A cancelled picker keeps the folder, but the format is already set.
+    m_view.calls.clear();
+    m_view.format = ControlView::SaveFormat{"tif", 50};
+    m_view.picked.reset();
+    m_view.OnConvertAll();
+    EXPECT_EQ(m_view.calls, (QStringList{"format", "picker"}));
+    EXPECT_EQ(m_view.m_strOutputFolder, "/previous");
+    EXPECT_EQ(m_doc.m_strExt, ".tif");
+    EXPECT_EQ(m_doc.m_nQuality, 50);
+    EXPECT_FALSE(m_view.IsConverting());
+
+    // Major version 5: the older browser, whose cancel empties the folder.
+    m_app.m_osVersion.dwMajorVersion = 5;
+    m_view.calls.clear();
+    m_view.OnConvertAll();
+    EXPECT_EQ(m_view.calls, (QStringList{"format", "browse"}));
+    EXPECT_TRUE(m_view.m_strOutputFolder.isEmpty());
+    EXPECT_FALSE(m_view.IsConverting());
+
+    m_view.calls.clear();
+    m_view.browsed = m_out.path();
+    m_view.OnConvertAll();
+    EXPECT_EQ(m_view.m_strOutputFolder, m_out.path());
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(FolderEntries(m_out.path()), QStringList{"a.tif"});
+}
+
+TEST_F(ConversionTest, SecondStartIsRefusedAndEditsDoNotReachTheRun)
+{
+    auto& scale = static_cast<ScaleFilter&>(*m_doc.FindFilter("Scale"));
+    scale.m_bEnabled = true;
+    scale.m_nPercent = 50;
+    m_doc.m_batchList = QStringList{Picture("a.png", 40, 30), Picture("b.png", 40, 30)};
+    m_view.OnConvertAll();
+    // The worker waits for this thread's first hand-over, so it is still running.
+    ASSERT_TRUE(m_view.IsConverting());
+    scale.m_nPercent = 200;
+    m_doc.m_batchList.clear();
+    m_doc.m_strExt = ".bmp";
+    m_view.calls.clear();
+    m_view.OnConvertPhoto();
+    EXPECT_EQ(m_messages, QStringList{"A conversion is already running."});
+    EXPECT_TRUE(m_view.calls.isEmpty()); // refused before any dialog
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(FolderEntries(m_out.path()), (QStringList{"a.png", "b.png"}));
+    EXPECT_EQ(ReadBack(m_out.filePath("a.png")).columns(), 20u);
+}
+
+TEST_F(ConversionTest, StopEndsAfterTheFileInProgressAndWaits)
+{
+    const QString source = Picture("big.png", 1200, 900);
+    QStringList list;
+    for (int i = 0; i < 40; ++i) {
+        const QString copy = m_in.filePath(QString("p%1.png").arg(i, 2, 10, QChar('0')));
+        ASSERT_TRUE(QFile::copy(source, copy));
+        list << copy;
+    }
+    m_doc.m_batchList = list;
+    m_view.OnConvertAll();
+    ASSERT_TRUE(WaitFor([this] { return m_view.m_dlgProgress.m_strCount == "2/40"; }));
+    m_view.StopConversion();
+    EXPECT_FALSE(m_view.IsConverting());
+    EXPECT_FALSE(m_view.m_dlgProgress.isVisible());
+    const QStringList written = FolderEntries(m_out.path());
+    EXPECT_GE(written.size(), 2);
+    EXPECT_LT(written.size(), 40);
+    for (const QString& name : written)
+        EXPECT_TRUE(name.endsWith(".png") && !name.startsWith('.')) << name.toStdString();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(m_messages.isEmpty()); // a stopped run reports nothing
+}
+
+TEST(FailureSummaryTest, ListsTheFirstTwentyAndCountsTheRest)
+{
+    EXPECT_TRUE(ControlView::FailureSummary(5, {}).isEmpty());
+    QStringList failed;
+    for (int i = 0; i < 25; ++i)
+        failed << QString("/p/%1.jpg").arg(i);
+    const QString text = ControlView::FailureSummary(30, failed);
+    EXPECT_TRUE(text.startsWith("25 of 30 files could not be converted.\n\n/p/0.jpg\n/p/1.jpg\n"));
+    EXPECT_TRUE(text.contains("/p/19.jpg\n... and 5 more."));
+    EXPECT_FALSE(text.contains("/p/20.jpg"));
+    EXPECT_EQ(ControlView::FailureSummary(20, failed.mid(0, 20)).count('\n'), 21);
+}
