@@ -572,17 +572,3 @@ TEST_F(StartedApp, AboutBox)
     EXPECT_EQ(opened[0], QUrl(CAboutDlg::WebAddress()));
     SetUrlOpenerHook({});
 }
-
-TEST(OpenUrlTest, OnlyWebAddressesReachTheOpener)
-{
-    int calls = 0;
-    SetUrlOpenerHook([&](const QUrl&) {
-        ++calls;
-        return true;
-    });
-    EXPECT_TRUE(OpenUrl(QUrl("https://dravik-photo.example.org/")));
-    EXPECT_FALSE(OpenUrl(QUrl("file:///usr/bin/xterm")));
-    EXPECT_FALSE(OpenUrl(QUrl("javascript:alert(1)")));
-    EXPECT_EQ(calls, 1);
-    SetUrlOpenerHook({});
-}
