@@ -206,3 +206,69 @@ TEST_F(ConvertFileTest, EveryWritableFormatOfTheListIsWrittenInThatFormat)
     ASSERT_TRUE(pict.open(QIODevice::ReadOnly));
     EXPECT_GT(pict.size(), 512); // a PICT file has a 512-byte header
 }
+
+// A photo stored turned a quarter (TIFF orientation 6), through the whole
+// chain with a picture and a text overlay; the results are kept in the temp
+// folder to be looked at.
+TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
+{
+    Magick::Image stored = PhotoLike(360, 240);
+    stored.fillColor("yellow");
+    stored.draw(Magick::DrawableRectangle(0, 0, 359, 19)); // the visual right edge
+    stored.orientation(Magick::RightTopOrientation);
+    WritePicture(stored, m_in.filePath("turned.tif"));
+    WritePicture(PhotoLike(300, 300), m_in.filePath("flat.png"));
+
+    auto& scale = static_cast<ScaleFilter&>(*m_job->m_filters[0]);
+    scale.m_bEnabled = true;
+    scale.m_nPercent = 50;
+    m_job->m_filters[2]->m_bEnabled = true; // Sepia
+    m_job->m_filters[7]->m_bEnabled = true; // Margin, 10 black pixels
+    auto& photo = static_cast<PhotoObject&>(*m_job->m_objects[1]);
+    photo.m_bEnabled = true;
+    Magick::Image badge = SolidImage(16, 16, "#00c000");
+    badge.fillColor("white");
+    badge.draw(Magick::DrawableCircle(8, 8, 12, 8));
+    photo.m_image = badge;
+    photo.m_rect = CRect(0, 0, 32, 32);
+    photo.m_nOpacity = 255;
+    photo.m_ptAnchor = CPoint(14, 14);
+    auto& text = static_cast<TextObject&>(*m_job->m_objects[4]);
+    text.m_bEnabled = true;
+    text.m_strText = "DRAVIK";
+    text.m_nSize = 14;
+    text.m_color = 0x0000FF; // red
+    text.m_bShadow = true;
+    text.m_shadowColor = 0x000000;
+    text.m_nShadowX = 2;
+    text.m_nShadowY = 2;
+    text.m_nBlur = 1;
+    text.m_rect = CRect(0, 0, 0, 0);
+    text.Update();
+    text.m_ptAnchor = CPoint(14, 100);
+
+    const QString shots = QDir::temp().filePath("dravik-conversion-shots");
+    QDir().mkpath(shots);
+    for (const char* name : {"turned.tif", "flat.png"}) {
+        ASSERT_TRUE(ConvertFile(".jpg", *m_job, In(name), WideToAnsi(shots), 92)) << name;
+    }
+    const Magick::Image turned = ReadBack(shots + "/turned.jpg");
+    // 240 x 360 upright, halved, plus 10 on each side.
+    ASSERT_EQ(turned.columns(), 140u);
+    ASSERT_EQ(turned.rows(), 200u);
+    EXPECT_LT(Rgba(turned, 3, 100)[0], 30); // the margin
+    const Px edge = Rgba(turned, 126, 100); // the yellow band, now at the right, in sepia
+    EXPECT_GT(edge[0], 110);
+    EXPECT_GT(edge[0], edge[2] + 40);
+    const Px badgeGreen = Rgba(turned, 16, 16);
+    EXPECT_GT(badgeGreen[1], 150);
+    EXPECT_LT(badgeGreen[0], 80);
+    int red = 0;
+    for (int y = 100; y < 100 + text.m_rect.Height(); ++y)
+        for (int x = 14; x < 14 + text.m_rect.Width(); ++x) {
+            const Px p = Rgba(turned, x, y);
+            red += p[0] > 180 && p[1] < 80 && p[2] < 80;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(ReadBack(shots + "/flat.jpg").columns(), 170u);
+}
