@@ -82,7 +82,8 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::OnCreateClient(CCreateContext* pContext)
 {
-    const std::vector<Pane*> collage = {m_wndPictureBrowser.get(), m_wndSelection.get(), m_wndControlPanel.get()};
+    const std::vector<Pane*> collage = {m_wndPictureBrowser.get(), m_wndSelection.get(),
+                                        m_wndControlPanel.get()};
     for (Pane* pane : collage) {
         if (CDocument* doc = FindDocument(QStringLiteral(".pic")))
             pane->m_pDocument = doc;
@@ -108,9 +109,16 @@ bool CMainFrame::OnCreateClient(CCreateContext* pContext)
         {m_wndPictureBrowser.get(), "Picture Browser", ID_VIEW_PICTURE_BROWSER, 0x56001440, {0, 0, 200, 0}},
         {m_wndControlPanel.get(), "Control Panel", ID_VIEW_CONTROL_PANEL, 0x56004140, {0, 0, 150, 100}},
         {m_wndSelection.get(), "Selection", ID_VIEW_SELECTION, 0x56002040, {0, 0, 100, 100}},
-        {m_wndBatchPictureBrowser.get(), "Picture Browser", ID_VIEW_BATCH_PICTURE_BROWSER, 0x46001440,
+        {m_wndBatchPictureBrowser.get(),
+         "Picture Browser",
+         ID_VIEW_BATCH_PICTURE_BROWSER,
+         0x46001440,
          {0, 0, 200, 0}},
-        {m_wndBatchControlPanel.get(), "Control Panel", ID_VIEW_BATCH_CONTROL_PANEL, 0x46004140, {0, 0, 150, 100}},
+        {m_wndBatchControlPanel.get(),
+         "Control Panel",
+         ID_VIEW_BATCH_CONTROL_PANEL,
+         0x46004140,
+         {0, 0, 150, 100}},
         {m_wndBatchList.get(), "Batch List", ID_VIEW_BATCH_LIST, 0x46002040, {0, 0, 100, 100}},
     };
     for (const PaneSpec& spec : specs) {
@@ -148,7 +156,8 @@ int CMainFrame::OnCreate(CCreateContext* pContext)
     setStatusBar(m_wndStatusBar);
     m_lockKeys = new LockKeyIndicators(m_wndStatusBar);
 
-    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
+                   QMainWindow::AllowTabbedDocks);
 
     m_wndReBar = new QToolBar(this);
     m_wndReBar->setObjectName(QStringLiteral("rebar"));
@@ -297,7 +306,8 @@ void CMainFrame::PlaceFirstStart()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    const QSize size(std::min(1200, available.width() * 92 / 100), std::min(760, available.height() * 92 / 100));
+    const QSize size(std::min(1200, available.width() * 92 / 100),
+                     std::min(760, available.height() * 92 / 100));
     resize(size);
     move(available.center() - QPoint(size.width() / 2, size.height() / 2));
 }
@@ -309,8 +319,8 @@ void CMainFrame::SwitchMode(int mode)
     if (QWidget* other = GetDlgItem(batch ? AFX_IDW_PANE_FIRST : IDW_BATCH_VIEW))
         other->hide();
     // The collage panes first, then the batch panes, as the user sees them change.
-    for (DockingPane* pane : std::initializer_list<DockingPane*>{m_wndPictureBrowser.get(), m_wndSelection.get(),
-                                                                 m_wndControlPanel.get()})
+    for (DockingPane* pane : std::initializer_list<DockingPane*>{
+             m_wndPictureBrowser.get(), m_wndSelection.get(), m_wndControlPanel.get()})
         pane->setVisible(!batch);
     for (DockingPane* pane : std::initializer_list<DockingPane*>{
              m_wndBatchPictureBrowser.get(), m_wndBatchList.get(), m_wndBatchControlPanel.get()})
@@ -349,17 +359,20 @@ void CMainFrame::AdjustClientArea()
 
 void CMainFrame::OnFileNew()
 {
-    if (CDocTemplate* tmpl = FindDocTemplate(m_nMode != MODE_COLLAGE ? QStringLiteral(".tqx") : QStringLiteral(".pic")))
+    if (CDocTemplate* tmpl =
+            FindDocTemplate(m_nMode != MODE_COLLAGE ? QStringLiteral(".tqx") : QStringLiteral(".pic")))
         tmpl->OpenDocumentFile(QString());
 }
 
 void CMainFrame::OnFileOpen()
 {
-    CDocTemplate* tmpl = FindDocTemplate(m_nMode != MODE_COLLAGE ? QStringLiteral(".tqx") : QStringLiteral(".pic"));
+    CDocTemplate* tmpl =
+        FindDocTemplate(m_nMode != MODE_COLLAGE ? QStringLiteral(".tqx") : QStringLiteral(".pic"));
     if (!tmpl)
         return;
     QString path;
-    if (!theApp.DoPromptFileName(path, AfxStrings::kOpenFileTitle, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, true, tmpl))
+    if (!theApp.DoPromptFileName(path, AfxStrings::kOpenFileTitle, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, true,
+                                 tmpl))
         return;
     theApp.OpenDocumentFile(path);
 }

@@ -65,7 +65,7 @@ public:
     QFont m_fontModeTab;
     int m_nMode = MODE_COLLAGE;
     bool m_bSwitchingMode = false;
-    QMenuBar* m_wndMenuBar = nullptr;   // owned by the window
+    QMenuBar* m_wndMenuBar = nullptr;     // owned by the window
     QStatusBar* m_wndStatusBar = nullptr; // owned by the window
     std::unique_ptr<PictureSelectionPane> m_wndPictureBrowser;
     std::unique_ptr<BPictureSelectionPane> m_wndBatchPictureBrowser;

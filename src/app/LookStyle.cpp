@@ -135,7 +135,8 @@ QPalette LookStyle::standardPalette() const
     QPalette pal(QColor(c.button), window);
     pal.setColor(QPalette::WindowText, QColor(c.windowText));
     pal.setColor(QPalette::Button, button);
-    pal.setColor(QPalette::ButtonText, QColor(m_lookId == ID_VIEW_APPLOOK_OFF_2007_BLACK ? "#ffffff" : "#000000"));
+    pal.setColor(QPalette::ButtonText,
+                 QColor(m_lookId == ID_VIEW_APPLOOK_OFF_2007_BLACK ? "#ffffff" : "#000000"));
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::AlternateBase, window.lighter(106));
     pal.setColor(QPalette::Text, Qt::black);
@@ -177,7 +178,8 @@ QString LookStyle::StyleSheet() const
         " border: 1px solid %6; padding: 2px 7px; }"
         "QMenu { background: %4; color: #000000; border: 1px solid %20; padding: 2px; }"
         "QMenu::item { padding: 4px 28px 4px 26px; background: transparent; }"
-        "QMenu::item:selected { background: %5; color: %7; border: 1px solid %6; padding: 3px 27px 3px 25px; }"
+        "QMenu::item:selected { background: %5; color: %7; border: 1px solid %6; padding: 3px 27px 3px 25px; "
+        "}"
         "QMenu::item:disabled { color: #8d8d8d; }"
         "QMenu::separator { height: 1px; background: %20; margin: 3px 6px 3px 26px; }"
         "QMenu::indicator { width: 14px; height: 14px; left: 6px; }"
@@ -187,7 +189,8 @@ QString LookStyle::StyleSheet() const
         " border-top: 1px solid %20; }"
         "QStatusBar QLabel { color: %3; }"
         "QStatusBar::item { border: none; }"
-        "QLabel#lockIndicator { border: 1px solid %20; border-radius: 2px; padding: 0px 4px; margin: 2px 1px; }"
+        "QLabel#lockIndicator { border: 1px solid %20; border-radius: 2px; padding: 0px 4px; margin: 2px "
+        "1px; }"
         "QDockWidget { color: %10; }"
         "QDockWidget::title { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %8, stop:1 %9);"
         " border: 1px solid %20; padding: 4px 6px; text-align: left; }"
@@ -195,12 +198,15 @@ QString LookStyle::StyleSheet() const
         "QTabBar#modeTab { font-family: Tahoma; font-size: 10pt; }"
         "QTabBar#modeTab::tab { color: %15; background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
         " stop:0 %11, stop:1 %12); border: 1px solid %14; border-bottom: none; padding: 3px 16px 4px 16px;"
-        " margin-right: 2px; margin-top: 3px; border-top-left-radius: %16px; border-top-right-radius: %16px; }"
-        "QTabBar#modeTab::tab:selected { background: %13; color: %17; margin-top: 0px; padding: 5px 16px 5px 16px; }"
+        " margin-right: 2px; margin-top: 3px; border-top-left-radius: %16px; border-top-right-radius: %16px; "
+        "}"
+        "QTabBar#modeTab::tab:selected { background: %13; color: %17; margin-top: 0px; padding: 5px 16px 5px "
+        "16px; }"
         "QTabBar#modeTab::tab:!selected:hover { background: %11; }"
         "QTabBar#modeTab::tab:disabled { color: #8d8d8d; }");
-    sheet = sheet.arg(c.barTop, c.barBottom, c.barText, c.menuBack, c.menuSelect, c.menuSelectBorder,
-                      c.menuSelectText, c.captionTop, c.captionBottom)
+    sheet = sheet
+                .arg(c.barTop, c.barBottom, c.barText, c.menuBack, c.menuSelect, c.menuSelectBorder,
+                     c.menuSelectText, c.captionTop, c.captionBottom)
                 .arg(c.captionText, c.tabTop, c.tabBottom, c.tabSelected, c.tabBorder, c.tabText,
                      QString::number(classic ? 0 : 3));
     sheet.replace(QLatin1String("%20"), QLatin1String(c.frameBorder));

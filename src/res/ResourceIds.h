@@ -3,7 +3,7 @@
 // Numeric resource and command ids, shared by every layer.
 
 // Application: frame resources, templates, about box.
-inline constexpr unsigned IDR_MAINFRAME = 128;   // menu, accelerators, icon, collage template string
+inline constexpr unsigned IDR_MAINFRAME = 128;    // menu, accelerators, icon, collage template string
 inline constexpr unsigned IDR_TOLVANE_TYPE = 129; // batch template string
 inline constexpr unsigned IDD_ABOUTBOX = 100;
 inline constexpr unsigned IDP_OLE_INIT_FAILED = 100;

@@ -116,12 +116,23 @@ protected:
 
 TEST_F(StartedApp, StartsUpInOrder)
 {
-    const std::vector<std::string> expected = {
-        "InitializeMagick", "GdiplusStartup", "InitCommonControlsEx", "CWinApp::InitInstance", "AfxOleInit",
-        "EnableTaskbarInteraction", "GetVersionExW", "LoadStdProfileSettings", "InitContextMenuManager",
-        "CollageTemplate", "BatchTemplate",
-        "PreLoadState", // while the frame loads its saved state
-        "CreateNewFrame", "ParseCommandLine", "OpenDocumentFile(collage)", "OpenDocumentFile(batch)", "ShowWindow"};
+    const std::vector<std::string> expected = {"InitializeMagick",
+                                               "GdiplusStartup",
+                                               "InitCommonControlsEx",
+                                               "CWinApp::InitInstance",
+                                               "AfxOleInit",
+                                               "EnableTaskbarInteraction",
+                                               "GetVersionExW",
+                                               "LoadStdProfileSettings",
+                                               "InitContextMenuManager",
+                                               "CollageTemplate",
+                                               "BatchTemplate",
+                                               "PreLoadState", // while the frame loads its saved state
+                                               "CreateNewFrame",
+                                               "ParseCommandLine",
+                                               "OpenDocumentFile(collage)",
+                                               "OpenDocumentFile(batch)",
+                                               "ShowWindow"};
     EXPECT_EQ(g_steps, expected);
 
     EXPECT_TRUE(theApp.m_bHiColorIcons);
@@ -436,10 +447,12 @@ TEST_F(StartedApp, AcceleratorTable)
         UINT id;
     };
     const Accel table[] = {
-        {Qt::CTRL | Qt::Key_N, 57600},        {Qt::CTRL | Qt::Key_O, 57601},      {Qt::CTRL | Qt::Key_S, 57603},
-        {Qt::CTRL | Qt::Key_P, 57607},        {Qt::CTRL | Qt::Key_Z, 57643},      {Qt::CTRL | Qt::Key_X, 57635},
-        {Qt::CTRL | Qt::Key_C, 57634},        {Qt::CTRL | Qt::Key_V, 57637},      {Qt::ALT | Qt::Key_Backspace, 57643},
-        {Qt::SHIFT | Qt::Key_Delete, 57635},  {Qt::CTRL | Qt::Key_Insert, 57634}, {Qt::SHIFT | Qt::Key_Insert, 57637},
+        {Qt::CTRL | Qt::Key_N, 57600},        {Qt::CTRL | Qt::Key_O, 57601},
+        {Qt::CTRL | Qt::Key_S, 57603},        {Qt::CTRL | Qt::Key_P, 57607},
+        {Qt::CTRL | Qt::Key_Z, 57643},        {Qt::CTRL | Qt::Key_X, 57635},
+        {Qt::CTRL | Qt::Key_C, 57634},        {Qt::CTRL | Qt::Key_V, 57637},
+        {Qt::ALT | Qt::Key_Backspace, 57643}, {Qt::SHIFT | Qt::Key_Delete, 57635},
+        {Qt::CTRL | Qt::Key_Insert, 57634},   {Qt::SHIFT | Qt::Key_Insert, 57637},
         {QKeyCombination(Qt::Key_F6), 57680}, {Qt::SHIFT | Qt::Key_F6, 57681},
     };
     int count = 0;
