@@ -159,13 +159,6 @@ QPalette LookStyle::standardPalette() const
     return pal;
 }
 
-int LookStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
-{
-    if (metric == PM_ToolBarHandleExtent && m_lookId == ID_VIEW_APPLOOK_WIN_2000)
-        return 6;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-}
-
 QString LookStyle::StyleSheet() const
 {
     const LookColours& c = ColoursOf(m_lookId);

@@ -16,8 +16,6 @@ public:
 
     unsigned LookId() const { return m_lookId; }
     QPalette standardPalette() const override;
-    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
-                    const QWidget* widget = nullptr) const override;
     QString StyleSheet() const;
 
     // Installs the look on the whole application at once (style, palette,
