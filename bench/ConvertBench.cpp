@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -240,7 +241,10 @@ int RssChild(const QString& photo, const QString& out)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The text overlays measure with fonts, which need a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     Magick::InitializeMagick(*argv);
 
     QString photos = QDir(QCoreApplication::applicationDirPath()).filePath("convert-photos");
@@ -271,6 +275,14 @@ int main(int argc, char** argv)
     const auto filterJob = Job(true);
     std::printf("%d rounds over %lld photos, %u threads\n", rounds, static_cast<long long>(files.size()),
                 std::thread::hardware_concurrency());
+    // One untimed pass each, so that neither side's first round pays for
+    // start-up (thread pools, allocator growth, the disk cache).
+    {
+        Comparison warm{"warm-up", filtered.gmOptions, {}, {}};
+        RunRound(warm, *filterJob, files.mid(0, 1), gm, outOurs.path(), outGm.path());
+        warm.gmOptions.clear();
+        RunRound(warm, *plainJob, files.mid(0, 1), gm, outOurs.path(), outGm.path());
+    }
     for (int r = 0; r < rounds; ++r) {
         RunRound(plain, *plainJob, files, gm, outOurs.path(), outGm.path());
         RunRound(filtered, *filterJob, files, gm, outOurs.path(), outGm.path());
