@@ -22,6 +22,7 @@
 #include "batch/ControlView.h"
 #include "batch/UpDownButton.h"
 #include "batch/filters/ScaleFilter.h"
+#include "batch/overlays/TextObject.h"
 #include "batch/support/ConversionFixtures.h"
 #include "batch/support/FilterFixtures.h"
 #include "framework/AfxMessageBox.h"
@@ -278,7 +279,13 @@ TEST_F(ConversionTest, ConvertAllWritesEveryFileAndReportsTheFailuresOnceAfterCl
     notes.write("text");
     notes.close();
     m_doc.m_batchList = QStringList{Picture("a.jpg"), notes.fileName(), Picture("b.tif")};
+    // A text overlay, drawn on the worker thread from the run's own copy.
+    auto& text = static_cast<TextObject&>(*m_doc.m_objects[4]);
+    text.m_bEnabled = true;
+    text.m_color = 0x0000FF;
+    text.m_ptAnchor = CPoint(0, 0);
     m_view.OnConvertAll();
+    text.m_strText.clear(); // after the start: does not reach the run
     EXPECT_EQ(m_doc.m_strExt, ".png");
     EXPECT_EQ(m_doc.m_nQuality, 90);
     EXPECT_EQ(m_view.m_strOutputFolder, m_out.path());
@@ -287,6 +294,12 @@ TEST_F(ConversionTest, ConvertAllWritesEveryFileAndReportsTheFailuresOnceAfterCl
     QCoreApplication::processEvents();
 
     EXPECT_EQ(FolderEntries(m_out.path()), (QStringList{"a.png", "b.png"}));
+    int red = 0;
+    const Magick::Image a = ReadBack(m_out.filePath("a.png"));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            red += filterfixtures::Rgba(a, x, y)[0] > 200 && filterfixtures::Rgba(a, x, y)[2] < 100;
+    EXPECT_GT(red, 10);
     EXPECT_EQ(m_messages, QStringList{"1 of 3 files could not be converted.\n\n" + notes.fileName()});
     EXPECT_FALSE(m_progressVisibleAtMessage);
     EXPECT_FALSE(m_view.m_dlgProgress.isVisible());
