@@ -196,15 +196,16 @@ TEST_F(ConvertFileTest, EveryWritableFormatOfTheListIsWrittenInThatFormat)
         ASSERT_TRUE(ConvertFile(std::string(".") + ext, *m_job, In("photo.jpg"), Out(), 90)) << ext;
         const QString written = OutFile(QString("photo.") + ext);
         ASSERT_TRUE(QFileInfo(written).size() > 0) << ext;
-        if (QString(ext) == "pict" || QString(ext) == "pdf" || QString(ext) == "pcd" || QString(ext) == "txt")
+        if (QString(ext) == "pdf" || QString(ext) == "pcd" || QString(ext) == "txt")
             continue; // these read back through other coders or need a size
         Magick::Image back;
         back.ping(WideToAnsi(written));
         EXPECT_FALSE(back.magick().empty()) << ext;
     }
-    QFile pict(OutFile("photo.pict"));
-    ASSERT_TRUE(pict.open(QIODevice::ReadOnly));
-    EXPECT_GT(pict.size(), 512); // a PICT file has a 512-byte header
+    const Magick::Image pict = ReadBack(OutFile("photo.pict"));
+    EXPECT_EQ(pict.magick(), "PICT");
+    EXPECT_EQ(pict.columns(), 40u);
+    EXPECT_NEAR(Rgba(pict, 20, 15)[2], 0xc0, 4); // the JPEG source is lossy
 }
 
 // A photo stored turned a quarter (TIFF orientation 6), through the whole
