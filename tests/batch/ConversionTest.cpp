@@ -412,7 +412,8 @@ TEST_F(ConversionTest, StopEndsAfterTheFileInProgressAndWaits)
     }
     m_doc.m_batchList = list;
     m_view.OnConvertAll();
-    ASSERT_TRUE(WaitFor([this] { return m_view.m_dlgProgress.m_strCount == "2/40"; }));
+    // The counter text is the user-interface thread's own copy of the count.
+    ASSERT_TRUE(WaitFor([this] { return m_view.m_dlgProgress.m_strCount.section('/', 0, 0).toInt() >= 2; }));
     m_view.StopConversion();
     EXPECT_FALSE(m_view.IsConverting());
     EXPECT_FALSE(m_view.m_dlgProgress.isVisible());
