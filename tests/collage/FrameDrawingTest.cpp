@@ -119,7 +119,7 @@ TEST_F(FrameDrawingTest, CornerSizesTiled)
                          {53, 42, kBlue, "photo"}});
 }
 
-// The spec's example: a 100-pixel edge with a 30-pixel piece gets copies at
+// A 100-pixel edge with a 30-pixel piece gets copies at
 // 0, 30, 60 and 90, the last cut to 10; the strip is as thick as the piece.
 TEST_F(FrameDrawingTest, TiledEdgeCutsOnlyTheLastCopy)
 {

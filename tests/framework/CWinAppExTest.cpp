@@ -30,7 +30,7 @@ void Touch(const QString& path, const QByteArray& bytes = {})
     f.write(bytes);
 }
 
-// The application of Part 1.101 in small: two templates, each with its one
+// The program's application in small: two templates, each with its one
 // document, and one frame showing a view of each.
 class TwoTemplateApp : public ::testing::Test
 {
