@@ -18,6 +18,7 @@
 #include "batch/UpDownButton.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CDataExchange.h"
+#include "framework/WindowId.h"
 
 namespace {
 
@@ -65,18 +66,12 @@ const char* const kFormats[] = {
 
 constexpr int kInitialSelection = 10; // "jpg" in the sorted list
 
-template <typename W> W* Named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
 } // namespace
 
 CDlgSaveFormat::CDlgSaveFormat(QWidget* parent)
-    : CDialogEx(parent), m_cbFormat(Named(new QComboBox(this), IDC_COMBO_FORMAT)),
-      m_spinQuality(Named(new UpDownButton(this), IDC_SPIN_QUALITY)),
-      m_editQuality(Named(new QLineEdit(this), IDC_EDIT_QUALITY))
+    : CDialogEx(parent), m_cbFormat(WithControlId(new QComboBox(this), IDC_COMBO_FORMAT)),
+      m_spinQuality(WithControlId(new UpDownButton(this), IDC_SPIN_QUALITY)),
+      m_editQuality(WithControlId(new QLineEdit(this), IDC_EDIT_QUALITY))
 {
     setWindowTitle(QStringLiteral("Save"));
     setFixedSize(kDialogWidth, kDialogHeight);

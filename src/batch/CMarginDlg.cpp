@@ -13,6 +13,7 @@
 #include "batch/UpDownButton.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CDataExchange.h"
+#include "framework/WindowId.h"
 
 namespace {
 
@@ -35,19 +36,13 @@ constexpr int IDC_EDIT_RIGHT = 21028;
 constexpr int kDialogWidth = 333;
 constexpr int kDialogHeight = 296;
 
-template <typename W> W* Named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
 // An edit with its up-down at the right; the up-down takes the edit as its buddy.
 QLineEdit* AddNumberRow(QGridLayout* grid, int row, const QString& label, int editId, int spinId,
                         UpDownButton*& spin, QWidget* parent)
 {
-    auto* edit = Named(new QLineEdit(parent), editId);
+    auto* edit = WithControlId(new QLineEdit(parent), editId);
     edit->setFixedWidth(60);
-    spin = Named(new UpDownButton(parent), spinId);
+    spin = WithControlId(new UpDownButton(parent), spinId);
     spin->SetBuddy(edit);
     spin->setFixedHeight(edit->sizeHint().height());
     auto* text = new QLabel(label, parent);
@@ -71,7 +66,7 @@ CMarginDlg::CMarginDlg(QWidget* parent) : CDialogEx(parent)
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("Background Color"), this), 0, 0);
-    m_btnColor = Named(new ColorButton(this), IDC_MARGIN_COLOR);
+    m_btnColor = WithControlId(new ColorButton(this), IDC_MARGIN_COLOR);
     top->addWidget(m_btnColor, 0, 1, Qt::AlignLeft);
     m_editRadius = AddNumberRow(top, 1, QStringLiteral("Round (Pixels)"), IDC_EDIT_RADIUS, IDC_SPIN_RADIUS,
                                 m_spinRadius, this);
@@ -79,7 +74,7 @@ CMarginDlg::CMarginDlg(QWidget* parent) : CDialogEx(parent)
     auto* group = new QGroupBox(QStringLiteral("Margin"), this);
     auto* margins = new QGridLayout(group);
     m_checkSameMargins =
-        Named(new QCheckBox(QStringLiteral("Assign same margins"), group), IDC_CHECK_SAME_MARGINS);
+        WithControlId(new QCheckBox(QStringLiteral("Assign same margins"), group), IDC_CHECK_SAME_MARGINS);
     margins->addWidget(m_checkSameMargins, 0, 0, 1, 2);
     m_editMargin = AddNumberRow(margins, 1, QStringLiteral("Margin"), IDC_EDIT_MARGIN, IDC_SPIN_MARGIN,
                                 m_spinMargin, group);
@@ -97,8 +92,8 @@ CMarginDlg::CMarginDlg(QWidget* parent) : CDialogEx(parent)
     left->addWidget(group);
     left->addStretch(1);
 
-    auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), IDOK);
-    auto* cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
+    auto* ok = WithControlId(new QPushButton(QStringLiteral("OK"), this), IDOK);
+    auto* cancel = WithControlId(new QPushButton(QStringLiteral("Cancel"), this), IDCANCEL);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &CMarginDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CMarginDlg::reject);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "framework/CDataExchange.h"
+#include "framework/WindowId.h"
 
 namespace {
 
@@ -19,17 +20,11 @@ constexpr int IDC_COUNT = 21064;
 constexpr int kDialogWidth = 520;
 constexpr int kDialogHeight = 161;
 
-template <typename W> W* Named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
 } // namespace
 
 CProgressDlg::CProgressDlg()
-    : CDialog(nullptr), m_progress(Named(new QProgressBar(this), IDC_PROGRESS)),
-      m_status(Named(new QLabel(this), IDC_STATUS)), m_count(Named(new QLabel(this), IDC_COUNT))
+    : CDialog(nullptr), m_progress(WithControlId(new QProgressBar(this), IDC_PROGRESS)),
+      m_status(WithControlId(new QLabel(this), IDC_STATUS)), m_count(WithControlId(new QLabel(this), IDC_COUNT))
 {
     // A caption without a system menu: no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

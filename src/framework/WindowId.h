@@ -15,6 +15,15 @@ inline void SetWindowId(QWidget* w, UINT id)
     w->setProperty(kWindowIdProperty, QVariant::fromValue(id));
 }
 
+// Gives a dialog control its id, both as window id and as object name, so
+// that code and tests find it by the number the dialog's layout gives it.
+template <typename W> W* WithControlId(W* widget, UINT id)
+{
+    widget->setObjectName(QString::number(id));
+    SetWindowId(widget, id);
+    return widget;
+}
+
 // 0 when the widget has no id.
 inline UINT GetWindowId(const QWidget* w)
 {
