@@ -40,19 +40,17 @@ ImageSettingsDlg::ImageSettingsDlg(CZarnovaDoc* doc, int itemId, QWidget* parent
     m_wndPlaceholder->hide();
 
     m_editTab = new ImageEditTab;
+    m_editTab->m_pDocument = doc;
+    m_editTab->m_nItemId = itemId;
     m_frameTab = new ImageFrameTab;
-    for (ImageEditTab* t : {m_editTab}) {
-        t->m_pDocument = doc;
-        t->m_nItemId = itemId;
-    }
     m_frameTab->m_pDocument = doc;
     m_frameTab->m_nItemId = itemId;
-    m_wndTab->addTab(m_editTab, QStringLiteral("Image Editing"));
-    m_wndTab->addTab(m_frameTab, QStringLiteral("Frame"));
     // Both tabs initialise with the dialog window, so previews load even when "Frame" is
-    // never shown.
+    // never shown; adding them as tabs then moves them into the tab control's pages.
     m_editTab->Create(m_wndTab);
     m_frameTab->Create(m_wndTab);
+    m_wndTab->addTab(m_editTab, QStringLiteral("Image Editing"));
+    m_wndTab->addTab(m_frameTab, QStringLiteral("Frame"));
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok =

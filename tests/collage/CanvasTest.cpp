@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CanvasFit,
                          testing::Values(FitCase{"shrunk", 800, 600, QRect(7, 5, 786, 590), 786.0 / 1024},
                                          FitCase{"fits", 1210, 910, QRect(93, 71, 1024, 768), 1.0},
                                          FitCase{"ten_pixels", 10, 10, QRect(7, 5, 786, 590), 786.0 / 1024},
-                                         FitCase{"one_column", 11, 1000, QRect(7, 5, 786, 590), 786.0 / 1024}),
+                                         FitCase{"one_column", 11, 1000, QRect(7, 5, 786, 590),
+                                                 786.0 / 1024}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class CanvasTest : public CollageSetup
@@ -245,10 +246,12 @@ TEST_F(CanvasTest, DeleteFromTheMenuRemovesTheSelectedPhoto)
 TEST_F(CanvasTest, RightClickNeverOpensTheEditMenu)
 {
     // The application registers "Edit"; here the test does.
-    RegisterMenuResource(IDR_POPUP_EDIT, {MenuItem::Popup(QStringLiteral("Edit"),
-                                                          {MenuItem::Command(QStringLiteral("Cu&t\tCtrl+X"), ID_EDIT_CUT),
-                                                           MenuItem::Command(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
-                                                           MenuItem::Command(QStringLiteral("&Paste\tCtrl+V"), ID_EDIT_PASTE)})});
+    RegisterMenuResource(
+        IDR_POPUP_EDIT,
+        {MenuItem::Popup(QStringLiteral("Edit"),
+                         {MenuItem::Command(QStringLiteral("Cu&t\tCtrl+X"), ID_EDIT_CUT),
+                          MenuItem::Command(QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY),
+                          MenuItem::Command(QStringLiteral("&Paste\tCtrl+V"), ID_EDIT_PASTE)})});
     QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(50, 50), canvas().mapToGlobal(QPoint(50, 50)));
     QApplication::sendEvent(&canvas(), &mouse);
     QContextMenuEvent onView(QContextMenuEvent::Mouse, QPoint(2, 2), view->mapToGlobal(QPoint(2, 2)));
@@ -313,8 +316,8 @@ TEST_F(CanvasTest, FailedExportSaysWhyAndLeavesNothingBehind)
     });
     // Types the library cannot write, a name without extension, and a target the rename
     // cannot replace (a folder of that name).
-    const char* names[] = {"a.exr", "a.frx", "a.jp2", "a.jpt", "a.j2c", "a.j2k", "a.psd", "a.svg",
-                           "a.ttf", "a.wbm", "a.wmf", "noextension", "folder.png"};
+    const char* names[] = {"a.exr", "a.frx", "a.jp2", "a.jpt", "a.j2c",       "a.j2k",     "a.psd",
+                           "a.svg", "a.ttf", "a.wbm", "a.wmf", "noextension", "folder.png"};
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder.png"));
     fixture::WriteFile(dir.filePath("a.svg"), "older file");
     for (const char* name : names) {
@@ -328,7 +331,8 @@ TEST_F(CanvasTest, FailedExportSaysWhyAndLeavesNothingBehind)
     QFile older(dir.filePath("a.svg"));
     ASSERT_TRUE(older.open(QIODevice::ReadOnly));
     EXPECT_EQ(older.readAll(), "older file");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.svg"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"a.svg"});
 }
 
 class CanvasMouse : public testing::Test
@@ -373,7 +377,7 @@ protected:
 // it is deselected and the photo below the point is selected and dragged in the same press.
 TEST_F(CanvasMouse, PressBetweenHandlesPassesToThePhotoBelow)
 {
-    const int below = Add(400, 200);   // 210 x 110 with its border: top at 145
+    const int below = Add(400, 200);    // 210 x 110 with its border: top at 145
     const int selected = Add(400, 300); // top at 245
     host.Select(host.FindTracker(selected).get());
     recorder.m_updates.clear();

@@ -56,7 +56,8 @@ TEST(ItemPicture, BorderIsWhiteAndTurnedCornersAreTransparent)
     item.opacity = 128;
     const ItemPicture turned = BuildItemPicture(item, photo, QSize(200, 100), nullptr);
     EXPECT_EQ(PixelAt(turned.image, 0, 0).a, 0);
-    const int cx = static_cast<int>(turned.image.columns()) / 2, cy = static_cast<int>(turned.image.rows()) / 2;
+    const int cx = static_cast<int>(turned.image.columns()) / 2,
+              cy = static_cast<int>(turned.image.rows()) / 2;
     const fixture::Rgba centre = PixelAt(turned.image, cx, cy);
     EXPECT_EQ(centre.b, 255);
     EXPECT_NEAR(centre.a, 128, 1);

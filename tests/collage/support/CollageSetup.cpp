@@ -82,10 +82,11 @@ std::string CollageSetup::WriteFrame(const QString& name, const QString& title, 
     const int size = 3 * side;
     fixture::WriteBif(dir.filePath(QStringLiteral("frame/%1.bif").arg(name)),
                       fixture::SolidPicture(size, size, {200, 40, 40, 255}));
-    const QString text = QStringLiteral("title=%1\nframe_file=%2.png\nframe_type=opaque\n"
-                                        "frame_corner=%3 %3 %3 %3\nframe_blank=%3 %3 %3 %3\nframe_border=tile\n")
-                             .arg(title, name)
-                             .arg(side);
+    const QString text =
+        QStringLiteral("title=%1\nframe_file=%2.png\nframe_type=opaque\n"
+                       "frame_corner=%3 %3 %3 %3\nframe_blank=%3 %3 %3 %3\nframe_border=tile\n")
+            .arg(title, name)
+            .arg(side);
     fixture::WriteFile(dir.filePath(QStringLiteral("frame/%1.psi").arg(name)), text.toLatin1());
     return QStringLiteral("frame/%1.psi").arg(name).toStdString();
 }
