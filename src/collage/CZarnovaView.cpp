@@ -1,5 +1,6 @@
 #include "collage/CZarnovaView.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -204,6 +205,7 @@ void CZarnovaView::OnPrint(QPainter* pPainter, CPrintInfo* pInfo)
         return;
     QImage picture;
     QString reason;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         picture = ImageToHBitmap(m_canvas->Compose(), false);
         if (picture.isNull())
@@ -211,6 +213,7 @@ void CZarnovaView::OnPrint(QPainter* pPainter, CPrintInfo* pInfo)
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
     }
+    QApplication::restoreOverrideCursor();
     if (picture.isNull()) {
         pInfo->m_bContinuePrinting = false;
         if (QPrinter* printer = pInfo->GetPrinter(); printer && pPainter->device() == printer)

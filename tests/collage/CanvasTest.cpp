@@ -178,7 +178,9 @@ TEST_F(CanvasTest, ReorderAroundATrackerlessItemFollowsTheList)
                 ids.push_back(id);
         return ids;
     };
+    doc.SetModifiedFlag(false);
     canvas().MoveUp(a);
+    EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(ListIds(), (std::vector<int>{x, a, b}));
     EXPECT_EQ(TrackerIds(), trackersInListOrder());
     canvas().MoveUp(a);
@@ -293,6 +295,18 @@ TEST_F(CanvasTest, ExportComposesAtFullSizeWhateverTheZoom)
     EXPECT_EQ(PixelAt(img, 10, 10), (Rgba{0, 0, 255, 255}));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".dravik").size(), 0);
+}
+
+TEST_F(CanvasTest, BackgroundStoredWithBackslashIsFound)
+{
+    WriteBackground("green.bif", "#00ff00");
+    doc.m_strBackground = QStringLiteral("background\\green.bif");
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    EXPECT_EQ(canvas().m_hBackground.pixel(20, 20), qRgb(0, 255, 0));
+    // A background that cannot be read is black.
+    doc.m_strBackground = QStringLiteral("background/missing.bif");
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    EXPECT_EQ(canvas().m_hBackground.pixel(20, 20), qRgb(0, 0, 0));
 }
 
 TEST_F(CanvasTest, ExportWritesExactlyTheNameGiven)

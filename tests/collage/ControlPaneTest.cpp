@@ -38,8 +38,8 @@ protected:
     template <typename D> void OnModal(std::function<void(D*)> inDialog)
     {
         QTimer::singleShot(0, [inDialog] {
-            (void)QTest::qWaitFor([] { return qobject_cast<D*>(QApplication::activeModalWidget()) != nullptr; },
-                            5000);
+            (void)QTest::qWaitFor(
+                [] { return qobject_cast<D*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
             if (auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget()))
                 inDialog(dlg);
         });
