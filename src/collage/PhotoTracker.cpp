@@ -212,14 +212,23 @@ void PhotoTracker::RenderTo(Magick::Image& target)
     if (!found || !m_image.isValid())
         return;
     const CollageItem item = *found;
-    // The export wants every pixel the camera gave; the screen copy is the fallback when the
-    // file can no longer be read. Image-library errors go to the caller, which ends the export.
-    Magick::Image full;
+    // The export is built at the item's own size from a source at least twice that size on
+    // both sides (or the whole photo): JPEG data that large is decoded reduced, which looks
+    // the same after the downscale and costs a fraction of a camera-sized decode. The screen
+    // copy serves when it is large enough, and as the fallback when the file can no longer be
+    // read. Image-library errors go to the caller, which ends the export.
+    const QSize fitted = FittedSize(std::max(1, item.width), std::max(1, item.height));
+    const QSize wanted = QSize(2 * fitted.width(), 2 * fitted.height()).boundedTo(m_fullSize);
+    Magick::Image decoded;
     const Magick::Image* source = &m_image;
-    if (static_cast<int>(m_image.columns()) < m_fullSize.width() && LoadImageFile(full, item.path) &&
-        static_cast<int>(full.columns()) == m_fullSize.width() &&
-        static_cast<int>(full.rows()) == m_fullSize.height())
-        source = &full;
+    QSize decodedFull;
+    if ((static_cast<int>(m_image.columns()) < wanted.width() ||
+         static_cast<int>(m_image.rows()) < wanted.height()) &&
+        static_cast<int>(m_image.columns()) < m_fullSize.width() &&
+        LoadImageReduced(decoded, item.path, 0, wanted, &decodedFull) && decodedFull == m_fullSize &&
+        static_cast<int>(decoded.columns()) >= std::min(wanted.width(), m_fullSize.width()) &&
+        static_cast<int>(decoded.rows()) >= std::min(wanted.height(), m_fullSize.height()))
+        source = &decoded;
     Magick::Image img;
     if (!BuildFrom(*source, std::max(1, item.width), std::max(1, item.height), img))
         return;

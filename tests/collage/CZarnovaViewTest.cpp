@@ -11,8 +11,10 @@
 #include "collage/PhotoTracker.h"
 #include "framework/CPrintInfo.h"
 #include "res/ResourceIds.h"
-#include "support/CollageSetup.h"
-#include "support/FrameFixtures.h"
+#include "collage/support/CollageSetup.h"
+#include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ protected:
         doc.m_nWidth = 400;
         doc.m_nHeight = 300;
         doc.UpdateAllViews(nullptr, COLLAGE_HINT_CANVAS_RESIZED);
-        fixture::SolidPicture(200, 100, {255, 0, 0, 255}).write(dir.filePath("red.png").toStdString());
+        support::SolidPicture(200, 100, support::Pixel{255, 0, 0, 255})
+            .write(dir.filePath("red.png").toStdString());
         const int id = AddPhoto(dir.filePath("red.png"), 200, 150, 200, 100);
         Item(id).whiteBorder = false;
         doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEM_CHANGED, id);

@@ -17,14 +17,16 @@
 #include "common/PictureDragData.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/MenuResource.h"
-#include "support/CollageSetup.h"
-#include "support/FrameFixtures.h"
-#include "support/TrackerHost.h"
+#include "collage/support/CollageSetup.h"
+#include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
+#include "collage/support/TrackerHost.h"
 
 namespace {
 
-using fixture::PixelAt;
-using fixture::Rgba;
+using support::Pixel;
+using support::PixelAt;
 
 struct FitCase
 {
@@ -111,7 +113,7 @@ TEST_F(CanvasTest, DropWithoutPicturePathIsRefused)
 
 TEST_F(CanvasTest, DroppedNonPictureStaysInTheDocumentUnshownAndUnexported)
 {
-    fixture::WriteFile(dir.filePath("notes.jpg"), "just some text");
+    support::WriteFile(dir.filePath("notes.jpg"), "just some text");
     std::unique_ptr<QMimeData> data = PictureDragData::Make(dir.filePath("notes.jpg"));
     ASSERT_TRUE(Drop(data.get(), QPoint(100, 100)));
     EXPECT_EQ(doc.m_items.GetCount(), 1);
@@ -122,7 +124,7 @@ TEST_F(CanvasTest, DroppedNonPictureStaysInTheDocumentUnshownAndUnexported)
     doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEM_CHANGED, id);
     EXPECT_TRUE(canvas().m_trackers.empty());
     const Magick::Image out = canvas().Compose();
-    EXPECT_EQ(PixelAt(out, 100, 100), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(out, 100, 100), (support::Pixel{0, 0, 0, 255}));
 }
 
 TEST_F(CanvasTest, SelectHintMovesTheSelectionAndDeselectsTheOldOne)
@@ -166,7 +168,7 @@ TEST_F(CanvasTest, RemovalKeepsTheOthersAndClearsTheSelection)
 TEST_F(CanvasTest, ReorderAroundATrackerlessItemFollowsTheList)
 {
     const QString p = Photo("a.png", 200, 100);
-    fixture::WriteFile(dir.filePath("gone.png"), "no picture");
+    support::WriteFile(dir.filePath("gone.png"), "no picture");
     const int a = AddPhoto(p, 200, 200);
     const int x = AddPhoto(dir.filePath("gone.png"));
     const int b = AddPhoto(p, 300, 200);
@@ -277,7 +279,7 @@ TEST_F(CanvasTest, ExportComposesAtFullSizeWhateverTheZoom)
     doc.m_strBackground = WriteBackground("blue.bif", "#0000ff", 40, 30);
     canvas().FitToClient(100, 100); // zoom 0.25
     ASSERT_DOUBLE_EQ(canvas().m_dZoom, 0.25);
-    Magick::Image red = fixture::SolidPicture(200, 100, {255, 0, 0, 255});
+    Magick::Image red = support::SolidPicture(200, 100, support::Pixel{255, 0, 0, 255});
     red.write(dir.filePath("red.png").toStdString());
     const int id = AddPhoto(dir.filePath("red.png"), 200, 150, 100, 50);
     Item(id).whiteBorder = false;
@@ -289,10 +291,10 @@ TEST_F(CanvasTest, ExportComposesAtFullSizeWhateverTheZoom)
     img.read(out.toStdString());
     ASSERT_EQ(img.columns(), 400u);
     ASSERT_EQ(img.rows(), 300u);
-    EXPECT_EQ(PixelAt(img, 200, 150), (Rgba{255, 0, 0, 255}));
-    EXPECT_EQ(PixelAt(img, 151, 126), (Rgba{255, 0, 0, 255}));
-    EXPECT_EQ(PixelAt(img, 148, 150), (Rgba{0, 0, 255, 255}));
-    EXPECT_EQ(PixelAt(img, 10, 10), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(PixelAt(img, 200, 150), (support::Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(img, 151, 126), (support::Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(img, 148, 150), (support::Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(PixelAt(img, 10, 10), (support::Pixel{0, 0, 255, 255}));
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".dravik").size(), 0);
 }
@@ -333,7 +335,7 @@ TEST_F(CanvasTest, FailedExportSaysWhyAndLeavesNothingBehind)
     const char* names[] = {"a.exr", "a.frx", "a.jp2", "a.jpt", "a.j2c",       "a.j2k",     "a.psd",
                            "a.svg", "a.ttf", "a.wbm", "a.wmf", "noextension", "folder.png"};
     ASSERT_TRUE(QDir(dir.path()).mkpath("folder.png"));
-    fixture::WriteFile(dir.filePath("a.svg"), "older file");
+    support::WriteFile(dir.filePath("a.svg"), "older file");
     for (const char* name : names) {
         messages.clear();
         const QString path = dir.filePath(QString::fromLatin1(name));
@@ -355,7 +357,7 @@ protected:
     void SetUp() override
     {
         RegisterCollageResources();
-        Magick::Image photo = MakeLandscape(400, 200);
+        Magick::Image photo = support::PhotoLike(400, 200);
         photo.write(dir.filePath("photo.png").toStdString());
         other.resize(50, 50);
         other.show();

@@ -30,21 +30,15 @@
 #include "common/ThumbnailListView.h"
 #include "framework/CPrintInfo.h"
 #include "res/ResourceIds.h"
-#include "support/TrackerHost.h"
+#include "collage/support/TrackerHost.h"
+#include "support/Pixels.h"
+#include "support/Screenshots.h"
 
 namespace {
 
-QString ShotDir()
-{
-    return QString::fromLocal8Bit(qgetenv("DRAVIK_SCREENSHOT_DIR"));
-}
-
 void Save(const QImage& img, const QString& name)
 {
-    if (!ShotDir().isEmpty()) {
-        QDir().mkpath(ShotDir());
-        img.save(QDir(ShotDir()).filePath(name + ".png"));
-    }
+    support::SaveScreenshot(img, name);
 }
 
 class CollageScreens : public testing::Test
@@ -74,7 +68,7 @@ protected:
         int n = 0;
         for (const Spec& s : specs) {
             const QString photo = dir.filePath(QStringLiteral("photo%1.png").arg(n++));
-            MakeLandscape(s.w, s.h).write(photo.toStdString());
+            support::PhotoLike(s.w, s.h).write(photo.toStdString());
             CollageItem item;
             item.path = photo;
             item.x = s.x;
@@ -157,8 +151,9 @@ TEST_F(CollageScreens, ViewPanesDialogsExportAndPrint)
     EXPECT_EQ(selection.SelectedRow(), 1);
     Save(selection.grab().toImage(), "collage_selection_pane");
 
-    const QString out =
-        ShotDir().isEmpty() ? dir.filePath("export.png") : QDir(ShotDir()).filePath("collage_export.png");
+    const QString out = support::ScreenshotDir().isEmpty()
+                            ? dir.filePath("export.png")
+                            : QDir(support::ScreenshotDir()).filePath("collage_export.png");
     ASSERT_TRUE(canvas.Export(out));
     QImage exported(out);
     EXPECT_EQ(exported.size(), QSize(1024, 768));

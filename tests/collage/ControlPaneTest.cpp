@@ -19,8 +19,10 @@
 #include "framework/CWinAppEx.h"
 #include "framework/FileDialog.h"
 #include "res/ResourceIds.h"
-#include "support/CollageSetup.h"
-#include "support/FrameFixtures.h"
+#include "collage/support/CollageSetup.h"
+#include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -78,8 +80,8 @@ TEST_F(ControlPaneTest, BackgroundsAreTheBifFilesEachWithItsRow)
 {
     WriteBackground("a.bif", "#00ff00");
     WriteBackground("b.BIF", "#ff0000");
-    fixture::WriteFile(dir.filePath("background/c.txt"), "text");
-    fixture::WriteFile(dir.filePath("background/d.bif"), "BIF0 not a picture");
+    support::WriteFile(dir.filePath("background/c.txt"), "text");
+    support::WriteFile(dir.filePath("background/d.bif"), "BIF0 not a picture");
     WriteBackground("e.bif", "#0000ff");
     Create();
     EXPECT_EQ(pane->m_backgrounds, (QStringList{"background/a.bif", "background/d.bif", "background/e.bif"}));
@@ -158,7 +160,7 @@ TEST_F(ControlPaneTest, SaveAsksForAPathAndExportsThere)
     EXPECT_EQ(asked.filters[8].text, "JPEG 2000 Files(*.jp2,jpt,j2c,j2k)");
     EXPECT_EQ(asked.filters[8].patterns, (QStringList{"*.jp2", "*.jpt", "*.j2c", "*.j2k"}));
     // A typed name without extension gets the selected type's first.
-    fixture::WriteFile(dir.filePath("out.png"), "older");
+    support::WriteFile(dir.filePath("out.png"), "older");
     answer = FileDialogResult{dir.filePath("out"), 4};
     pane->OnSave();
     EXPECT_EQ(ExportPaths(), std::vector<QString>{dir.filePath("out.png")});

@@ -14,8 +14,10 @@
 #include "collage/PhotoTracker.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
-#include "support/CollageSetup.h"
-#include "support/FrameFixtures.h"
+#include "collage/support/CollageSetup.h"
+#include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -141,8 +143,8 @@ TEST_F(ImageSettingsDlgTest, FrameRowsFollowTheReadableDefinitions)
     WriteFrame("b", "Beta");
     WriteFrame("a", "Alpha");
     WriteFrame("c.y", "Dotted");
-    fixture::WriteFile(dir.filePath("frame/x.PSI"), "title=Upper\n");
-    fixture::WriteFile(dir.filePath("frame/x.psi.bak"), "title=Backup\n");
+    support::WriteFile(dir.filePath("frame/x.PSI"), "title=Upper\n");
+    support::WriteFile(dir.filePath("frame/x.psi.bak"), "title=Backup\n");
     const int id = AddItem();
     ImageSettingsDlg dlg(&doc, id);
     ImageFrameTab* tab = dlg.m_frameTab;

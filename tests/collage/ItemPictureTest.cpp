@@ -5,11 +5,13 @@
 #include "collage/CollageItem.h"
 #include "collage/FrameDefinition.h"
 #include "collage/ItemPicture.h"
-#include "support/FrameFixtures.h"
+#include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 namespace {
 
-using fixture::PixelAt;
+using support::PixelAt;
 
 struct PictureCase
 {
@@ -30,7 +32,7 @@ TEST_P(ItemPictureTest, SizeAndExtrasFollowBorderAndRotation)
     CollageItem item;
     item.rotation = c.rotation;
     item.whiteBorder = c.border;
-    const Magick::Image photo = fixture::SolidPicture(400, 200, {0, 0, 255, 255});
+    const Magick::Image photo = support::SolidPicture(400, 200, support::Pixel{0, 0, 255, 255});
     const ItemPicture pic = BuildItemPicture(item, photo, QSize(200, 100), nullptr);
     EXPECT_EQ(static_cast<int>(pic.image.columns()), c.wantW);
     EXPECT_EQ(static_cast<int>(pic.image.rows()), c.wantH);
@@ -47,10 +49,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ItemPictureTest,
 TEST(ItemPicture, BorderIsWhiteAndTurnedCornersAreTransparent)
 {
     CollageItem item;
-    const Magick::Image photo = fixture::SolidPicture(200, 100, {0, 0, 255, 255});
+    const Magick::Image photo = support::SolidPicture(200, 100, support::Pixel{0, 0, 255, 255});
     const ItemPicture flat = BuildItemPicture(item, photo, QSize(200, 100), nullptr);
-    EXPECT_EQ(PixelAt(flat.image, 2, 2), (fixture::Rgba{255, 255, 255, 255}));
-    EXPECT_EQ(PixelAt(flat.image, 100, 55), (fixture::Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(PixelAt(flat.image, 2, 2), (support::Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(flat.image, 100, 55), (support::Pixel{0, 0, 255, 255}));
 
     item.rotation = 45;
     item.opacity = 128;
@@ -58,7 +60,7 @@ TEST(ItemPicture, BorderIsWhiteAndTurnedCornersAreTransparent)
     EXPECT_EQ(PixelAt(turned.image, 0, 0).a, 0);
     const int cx = static_cast<int>(turned.image.columns()) / 2,
               cy = static_cast<int>(turned.image.rows()) / 2;
-    const fixture::Rgba centre = PixelAt(turned.image, cx, cy);
+    const support::Pixel centre = PixelAt(turned.image, cx, cy);
     EXPECT_EQ(centre.b, 255);
     EXPECT_NEAR(centre.a, 128, 1);
 }
@@ -69,7 +71,7 @@ TEST(ItemPicture, ReducedSourceGivesTheFullPhotosFittedSize)
     // 500 x 166 would give 300 x 100 on its own.
     CollageItem item;
     item.whiteBorder = false;
-    const Magick::Image reduced = fixture::SolidPicture(500, 166, {10, 20, 30, 255});
+    const Magick::Image reduced = support::SolidPicture(500, 166, support::Pixel{10, 20, 30, 255});
     const ItemPicture own = BuildItemPicture(item, reduced, QSize(300, 300), nullptr);
     const ItemPicture asFull = BuildItemPicture(item, reduced, QSize(300, 300), nullptr, QSize(1000, 331));
     EXPECT_EQ(own.image.rows(), 100u);
@@ -80,20 +82,20 @@ TEST(ItemPicture, ReducedSourceGivesTheFullPhotosFittedSize)
 TEST(ItemPicture, FrameAddsItsSizeInsideTheBorder)
 {
     QTemporaryDir dir;
-    fixture::WriteBif(dir.filePath("f.bif"), fixture::SolidPicture(36, 36, {200, 40, 40, 255}));
-    fixture::WriteFile(dir.filePath("f.psi"), "title=Red\nframe_file=f.png\nframe_type=opaque\n"
+    fixture::WriteBif(dir.filePath("f.bif"), support::SolidPicture(36, 36, support::Pixel{200, 40, 40, 255}));
+    support::WriteFile(dir.filePath("f.psi"), "title=Red\nframe_file=f.png\nframe_type=opaque\n"
                                               "frame_corner=12 12 12 12\nframe_blank=12 12 12 12\n");
     FrameDefinition def;
     ASSERT_TRUE(ReadFrameDefinition(def, dir.filePath("f.psi").toStdString()));
     CollageItem item;
-    const Magick::Image photo = fixture::SolidPicture(200, 100, {0, 0, 255, 255});
+    const Magick::Image photo = support::SolidPicture(200, 100, support::Pixel{0, 0, 255, 255});
     const ItemPicture unframed = BuildItemPicture(item, photo, QSize(200, 100), nullptr);
     const ItemPicture framed = BuildItemPicture(item, photo, QSize(200, 100), &def);
     EXPECT_GT(framed.extraWidth, unframed.extraWidth);
     EXPECT_EQ(static_cast<int>(framed.image.columns()), 200 + framed.extraWidth);
     EXPECT_EQ(static_cast<int>(framed.image.rows()), 100 + framed.extraHeight);
     // The white band is outermost; the frame's colour lies just inside it.
-    EXPECT_EQ(PixelAt(framed.image, 2, 50), (fixture::Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(framed.image, 2, 50), (support::Pixel{255, 255, 255, 255}));
     EXPECT_EQ(PixelAt(framed.image, 7, 50).r, 200);
     // A definition that was never read frames nothing.
     const FrameDefinition unread;

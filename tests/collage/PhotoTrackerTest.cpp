@@ -10,7 +10,7 @@
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/PhotoTracker.h"
-#include "support/TrackerHost.h"
+#include "collage/support/TrackerHost.h"
 #include "support/Pixels.h"
 
 namespace {
@@ -336,7 +336,7 @@ namespace {
 TEST_F(PhotoTrackerTest, FrameIsReadOncePerPath)
 {
     auto writeFrame = [&](const QString& name, int side) {
-        const Magick::Image pic = MakeLandscape(3 * side, 3 * side);
+        const Magick::Image pic = support::PhotoLike(3 * side, 3 * side);
         Magick::Image copy = pic;
         copy.magick("PNG");
         Magick::Blob blob;

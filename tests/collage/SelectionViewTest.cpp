@@ -6,8 +6,10 @@
 #include "collage/PhotoTracker.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
-#include "support/CollageSetup.h"
-#include "support/FrameFixtures.h"
+#include "collage/support/CollageSetup.h"
+#include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -15,10 +17,10 @@ class SelectionViewTest : public CollageSetup
 {
 protected:
     // A one-colour photo; its cell's centre shows the colour.
-    QString Solid(const QString& name, const fixture::Rgba& c)
+    QString Solid(const QString& name, const support::Pixel& c)
     {
         const QString path = dir.filePath(name);
-        fixture::SolidPicture(120, 80, c).write(path.toStdString());
+        support::SolidPicture(120, 80, c).write(path.toStdString());
         return path;
     }
     QRgb CellCentre(int row) const { return selection->m_imageList.GetImage(row).pixel(48, 48); }
@@ -71,7 +73,7 @@ TEST_F(SelectionViewTest, ReorderKeepsCellsOfPhotosWhoseFilesAreGone)
 TEST_F(SelectionViewTest, DeleteRemovesExactlyTheSelectedRecord)
 {
     const int a = AddPhoto(Solid("a.png", {255, 0, 0, 255}), 200, 200);
-    fixture::WriteFile(dir.filePath("bad.png"), "not a picture");
+    support::WriteFile(dir.filePath("bad.png"), "not a picture");
     const int bad = AddPhoto(dir.filePath("bad.png"));
     const int c = AddPhoto(Solid("c.png", {0, 0, 255, 255}), 600, 400);
     ASSERT_EQ(selection->RowCount(), 3);

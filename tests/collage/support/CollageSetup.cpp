@@ -1,12 +1,14 @@
-#include "CollageSetup.h"
+#include "collage/support/CollageSetup.h"
 
 #include <QFile>
 
 #include "collage/CollageHint.h"
 #include "collage/CollageResources.h"
 #include "collage/PhotoTracker.h"
-#include "FrameFixtures.h"
-#include "TrackerHost.h"
+#include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
+#include "collage/support/TrackerHost.h"
 
 CollageSetup::CollageSetup()
 {
@@ -33,7 +35,7 @@ CollageSetup::~CollageSetup()
 
 QString CollageSetup::Photo(const QString& name, int width, int height)
 {
-    Magick::Image img = MakeLandscape(width, height);
+    Magick::Image img = support::PhotoLike(width, height);
     const QString path = dir.filePath(name);
     img.write(path.toStdString());
     return path;
@@ -81,13 +83,13 @@ std::string CollageSetup::WriteFrame(const QString& name, const QString& title, 
     QDir(dir.path()).mkpath(QStringLiteral("frame"));
     const int size = 3 * side;
     fixture::WriteBif(dir.filePath(QStringLiteral("frame/%1.bif").arg(name)),
-                      fixture::SolidPicture(size, size, {200, 40, 40, 255}));
+                      support::SolidPicture(size, size, support::Pixel{200, 40, 40, 255}));
     const QString text =
         QStringLiteral("title=%1\nframe_file=%2.png\nframe_type=opaque\n"
                        "frame_corner=%3 %3 %3 %3\nframe_blank=%3 %3 %3 %3\nframe_border=tile\n")
             .arg(title, name)
             .arg(side);
-    fixture::WriteFile(dir.filePath(QStringLiteral("frame/%1.psi").arg(name)), text.toLatin1());
+    support::WriteFile(dir.filePath(QStringLiteral("frame/%1.psi").arg(name)), text.toLatin1());
     return QStringLiteral("frame/%1.psi").arg(name).toStdString();
 }
 
