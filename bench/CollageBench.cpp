@@ -318,7 +318,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 10 * rounds; ++i) {
             auto start = Clock::now();
             slider->setValue(i % 2 ? 180 : 181);
-            canvas.repaint();
+            // The paint the change asked for, as the event loop does it.
+            QApplication::processEvents();
             step.push_back(Ms(start));
             start = Clock::now();
             tracker->Render();

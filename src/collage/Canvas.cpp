@@ -100,12 +100,19 @@ void Canvas::RefreshTracker(bool outlineOnly, int id)
     const std::shared_ptr<PhotoTracker> tracker = FindTracker(id);
     if (!tracker)
         return;
+    // The area the photo leaves and the one it takes, decorations included.
+    auto area = [&tracker] {
+        CRect r;
+        tracker->GetTrueRect(&r);
+        return r.toQRect().united(tracker->GetRotateHandleRect().toQRect()).adjusted(-2, -2, 2, 2);
+    };
+    const QRect before = area();
     if (!outlineOnly) {
         tracker->Render();
         tracker->Place();
     }
     tracker->m_bRotating = outlineOnly;
-    update();
+    update(before.united(area()));
 }
 
 void Canvas::RemoveTracker(int id)
@@ -316,10 +323,15 @@ int Canvas::OnMouseDown(CPoint pt)
 
 void Canvas::Paint(QPainter* painter)
 {
-    if (m_hBackground.isNull())
+    if (m_hBackground.isNull()) {
         painter->fillRect(rect(), Qt::black);
-    else
+    } else {
+        // The background is opaque: copied, not blended.
+        const QPainter::CompositionMode mode = painter->compositionMode();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
         painter->drawImage(0, 0, m_hBackground);
+        painter->setCompositionMode(mode);
+    }
     for (const auto& t : m_trackers)
         t->DrawImage(painter);
     if (m_nSelected != -1) {
