@@ -10,7 +10,7 @@
 //   (d) opening a collage file of the 20 photos, beside 20 PhotoTracker::Load.
 // Every figure is printed with /proc/loadavg.
 //
-//   CollageBench [--photos DIR] [--rounds N]
+//   CollageBench [--photos DIR] [--rounds N] [--no-export]
 //
 // The photos are made on the first run (DIR defaults to collage-photos next to the
 // executable) and reused afterwards.
@@ -258,12 +258,15 @@ int main(int argc, char** argv)
 
     QString photos = QDir(QCoreApplication::applicationDirPath()).filePath("collage-photos");
     int rounds = 3;
+    bool exportPart = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--photos" && i + 1 < argc)
             photos = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--no-export")
+            exportPart = false;
         else if (arg == "--export-child" && i + 2 < argc)
             return ExportChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
     }
@@ -283,27 +286,29 @@ int main(int argc, char** argv)
     const QString out = QDir(work.path()).filePath("ours.jpg");
 
     // (a) export against the command line; one untimed pass each first.
-    canvas.Export(out);
-    PeerExport(m, gm, work.path());
-    std::vector<double> ours, peer;
-    for (int r = 0; r < rounds; ++r) {
-        auto start = Clock::now();
+    if (exportPart) {
         canvas.Export(out);
-        ours.push_back(Ms(start));
-        peer.push_back(PeerExport(m, gm, work.path()));
-        std::printf("round %d: export %.0f ms, gm batch %.0f ms [load %s]\n", r + 1, ours.back(), peer.back(),
-                    qPrintable(LoadAvg()));
+        PeerExport(m, gm, work.path());
+        std::vector<double> ours, peer;
+        for (int r = 0; r < rounds; ++r) {
+            auto start = Clock::now();
+            canvas.Export(out);
+            ours.push_back(Ms(start));
+            peer.push_back(PeerExport(m, gm, work.path()));
+            std::printf("round %d: export %.0f ms, gm batch %.0f ms [load %s]\n", r + 1, ours.back(),
+                        peer.back(), qPrintable(LoadAvg()));
+            std::fflush(stdout);
+        }
+        std::printf("(a) export / gm batch = %.3f (target <= 1.0), medians %.0f / %.0f ms [load %s]\n",
+                    Median(ours) / Median(peer), Median(ours), Median(peer), qPrintable(LoadAvg()));
         std::fflush(stdout);
-    }
-    std::printf("(a) export / gm batch = %.3f (target <= 1.0), medians %.0f / %.0f ms [load %s]\n",
-                Median(ours) / Median(peer), Median(ours), Median(peer), qPrintable(LoadAvg()));
-    std::fflush(stdout);
-    {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--export-child", photos, QDir(work.path()).filePath("child.jpg")});
-        child.waitForFinished(-1);
+        {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--export-child", photos, QDir(work.path()).filePath("child.jpg")});
+            child.waitForFinished(-1);
+        }
     }
 
     // (b) one opacity step in the open dialog against rendering that photo alone.
@@ -314,17 +319,29 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         QSlider* slider = dlg.m_editTab->m_wndOpacity;
         std::shared_ptr<PhotoTracker> tracker = canvas.FindTracker(id);
-        std::vector<double> step, render;
+        std::vector<double> step, render, change, paint;
         for (int i = 0; i < 10 * rounds; ++i) {
+            // Alternately first, so that neither side always finds the photo warm in the caches.
+            auto renderAlone = [&] {
+                const auto start = Clock::now();
+                tracker->Render();
+                render.push_back(Ms(start));
+            };
+            if (i % 2)
+                renderAlone();
             auto start = Clock::now();
             slider->setValue(i % 2 ? 180 : 181);
+            const double changed = Ms(start);
             // The paint the change asked for, as the event loop does it.
+            const auto paintStart = Clock::now();
             QApplication::processEvents();
+            paint.push_back(Ms(paintStart));
+            change.push_back(changed);
             step.push_back(Ms(start));
-            start = Clock::now();
-            tracker->Render();
-            render.push_back(Ms(start));
+            if (i % 2 == 0)
+                renderAlone();
         }
+        std::printf("    (value and render %.2f ms, paint %.2f ms)\n", Median(change), Median(paint));
         dlg.reject();
         std::printf("(b) opacity step / Render = %.3f (target <= 1.5), medians %.2f / %.2f ms [load %s]\n",
                     Median(step) / Median(render), Median(step), Median(render), qPrintable(LoadAvg()));
