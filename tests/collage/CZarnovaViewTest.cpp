@@ -1,5 +1,9 @@
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QFileInfo>
 #include <QFile>
+#include <QMimeData>
+#include <QSlider>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -8,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "collage/CollageHint.h"
+#include "collage/ImageEditTab.h"
+#include "collage/ImageSettingsDlg.h"
 #include "collage/PhotoTracker.h"
+#include "common/PictureDragData.h"
 #include "framework/CPrintInfo.h"
 #include "res/ResourceIds.h"
 #include "collage/support/CollageSetup.h"
@@ -129,6 +136,64 @@ TEST_F(CZarnovaViewTest, PrintToPdfMakesOnePage)
     const QByteArray bytes = file.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))), 1);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+} // namespace
+
+namespace {
+
+// A collage built by drops, edited in the dialog, saved, opened again, exported and printed.
+TEST_F(CZarnovaViewTest, DropEditSaveOpenExportPrint)
+{
+    doc.m_strBackground = WriteBackground("blue.bif", "#0000ff", 40, 30);
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    const QString photos[] = {Photo("a.png", 400, 300), Photo("b.jpg", 300, 400)};
+    const QPoint at[] = {QPoint(200, 200), QPoint(500, 300)};
+    for (int i = 0; i < 2; ++i) {
+        std::unique_ptr<QMimeData> data = PictureDragData::Make(photos[i]);
+        QDragEnterEvent enter(at[i], Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(&canvas(), &enter);
+        QDropEvent drop(QPointF(at[i]), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(&canvas(), &drop);
+    }
+    ASSERT_EQ(TrackerIds().size(), 2u);
+    const int first = doc.m_items.GetAt(0).id;
+    {
+        ImageSettingsDlg dlg(&doc, first);
+        dlg.m_editTab->m_wndOpacity->setValue(150);
+        dlg.m_editTab->m_wndRotation->setValue(20);
+        dlg.accept();
+    }
+    ASSERT_TRUE(doc.IsModified());
+    const QString pic = dir.filePath("collage.pic");
+    ASSERT_TRUE(doc.OnSaveDocument(pic));
+    EXPECT_FALSE(doc.IsModified());
+    const std::vector<int> savedIds = ListIds();
+
+    ASSERT_TRUE(doc.OnOpenDocument(pic));
+    EXPECT_EQ(ListIds(), savedIds);
+    EXPECT_EQ(TrackerIds(), savedIds);
+    EXPECT_EQ(selection->RowCount(), 2);
+    EXPECT_EQ(Item(first).opacity, 150);
+    EXPECT_EQ(Item(first).rotation, 20);
+
+    const QString out = dir.filePath("collage.png");
+    ASSERT_TRUE(canvas().Export(out));
+    Magick::Image written;
+    written.read(out.toStdString());
+    EXPECT_EQ(written.columns(), 1024u);
+    EXPECT_EQ(support::PixelAt(written, 1000, 10), (support::Pixel{0, 0, 255, 255}));
+
+    const QString pdf = dir.filePath("collage.pdf");
+    const CView::PrintDialogHook previous = CView::SetPrintDialogHook([&](QPrinter& printer, CPrintInfo&) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    view->OnCommand(ID_FILE_PRINT);
+    CView::SetPrintDialogHook(previous);
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
     EXPECT_FALSE(doc.IsModified());
 }
 
