@@ -1,13 +1,13 @@
 #include <QApplication>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
-#include <QSlider>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include "collage/PhotoTracker.h"
 #include "common/PictureDragData.h"
 #include "framework/CPrintInfo.h"
-#include "res/ResourceIds.h"
 #include "collage/support/CollageSetup.h"
 #include "collage/support/FrameFixtures.h"
+#include "res/ResourceIds.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
 
