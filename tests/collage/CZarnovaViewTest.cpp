@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,27 @@ TEST_F(CZarnovaViewTest, InitialUpdateAgainKeepsEverything)
     EXPECT_EQ(TrackerIds(), std::vector<int>{id});
     EXPECT_EQ(canvas().m_nSelected, id);
     EXPECT_EQ(selection->RowCount(), 1);
+}
+
+// Resizes of one event-loop turn are served by one refit at the last size; a refit at the
+// same zoom keeps every photo's picture, a new zoom rebuilds it.
+TEST_F(CZarnovaViewTest, ResizesRefitOnceAndRenderOnlyOnANewZoom)
+{
+    const int id = AddPhoto(Photo("a.png", 200, 100));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QCoreApplication::processEvents();
+    const QRect before = canvas().geometry();
+    const qint64 picture = canvas().FindTracker(id)->Bitmap().cacheKey();
+    view->resize(500, 400);
+    view->resize(1210, 910);
+    EXPECT_EQ(canvas().geometry(), before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas().geometry(), QRect(93, 71, 1024, 768));
+    const qint64 atFullZoom = canvas().FindTracker(id)->Bitmap().cacheKey();
+    EXPECT_NE(atFullZoom, picture);
+    view->FitCanvas();
+    EXPECT_EQ(canvas().FindTracker(id)->Bitmap().cacheKey(), atFullZoom);
 }
 
 TEST_F(CZarnovaViewTest, PrintDrawsTheComposedCollageFittedAndCentred)
