@@ -65,3 +65,19 @@ inline constexpr unsigned ID_SEPARATOR = 0;
 inline constexpr unsigned ID_INDICATOR_CAPS = 59137;
 inline constexpr unsigned ID_INDICATOR_NUM = 59138;
 inline constexpr unsigned ID_INDICATOR_SCRL = 59139;
+
+// Full-screen window: menu 9332 ("Fullscreen") and its commands, and the
+// batch thumbnail command that opens the window.
+inline constexpr unsigned IDR_FULLSCREEN_MENU = 9332;
+inline constexpr unsigned ID_FULLSCREEN_NEXT_PHOTO = 22771;
+inline constexpr unsigned ID_FULLSCREEN_PREVIOUS_PHOTO = 22772;
+inline constexpr unsigned ID_FULLSCREEN_ZOOM_IN = 22773;
+inline constexpr unsigned ID_FULLSCREEN_ZOOM_OUT = 22774;
+inline constexpr unsigned ID_FULLSCREEN_EXIT = 22776;
+inline constexpr unsigned ID_FULLSCREEN_ORIGINAL_SIZE = 22779;
+inline constexpr unsigned ID_VIEW_FULL_SCREEN = 22782;
+
+// Picture browser: the splitter of the "Picture Browser" panes and the trees.
+inline constexpr unsigned IDC_BROWSER_SPLITTER = 0xE900;
+inline constexpr unsigned IDC_FOLDER_TREE = 32702;
+inline constexpr unsigned IDC_BATCH_FOLDER_TREE = 22702;
