@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "batch/BatchResources.h"
 #include "common/ImageHelpers.h"
 #include "framework/MenuResource.h"
 #include "res/ResourceIds.h"
@@ -55,6 +56,7 @@ bool ReadPicture(const QString& path, Magick::Image& image)
 
 FullscreenWnd::FullscreenWnd() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
+    RegisterBatchMenus();
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
