@@ -190,13 +190,21 @@ QString ThumbnailView::GetRowPath(int row) const
     return m_wndList->Model()->At(row).value.toString();
 }
 
-void ThumbnailView::OnBeginDrag(int row)
+std::unique_ptr<QMimeData> ThumbnailView::MakeDragData(int row) const
 {
     const QString path = GetRowPath(row);
     if (path.isEmpty())
+        return nullptr;
+    return PictureDragData::Make(path);
+}
+
+void ThumbnailView::OnBeginDrag(int row)
+{
+    std::unique_ptr<QMimeData> data = MakeDragData(row);
+    if (!data)
         return;
     auto* drag = new QDrag(this); // deleted by Qt when the drag ends
-    drag->setMimeData(PictureDragData::Make(path).release());
+    drag->setMimeData(data.release());
     if (const ThumbnailList* list = GetImageList()) {
         const QImage cell = list->GetImage(m_wndList->Model()->At(row).image);
         if (!cell.isNull())

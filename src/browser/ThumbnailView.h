@@ -4,10 +4,12 @@
 #include <memory>
 
 #include <QString>
+#include <QMimeData>
 #include <QStringList>
 
 #include "browser/ThumbnailLoad.h"
 #include "framework/CView.h"
+
 
 class QThreadPool;
 class ThumbnailList;
@@ -52,6 +54,8 @@ public:
     int OnItemActivate() { return 0; }
     // Drags the row's picture path out, for copying.
     void OnBeginDrag(int row);
+    // The drag payload of the row's picture; null for a row that hands nothing over.
+    std::unique_ptr<QMimeData> MakeDragData(int row) const;
     // Appends a collage item for the row's picture at the canvas centre.
     virtual void OnDblClick(int row);
 
