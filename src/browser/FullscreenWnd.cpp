@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -14,7 +12,9 @@
 
 #include "batch/BatchResources.h"
 #include "common/ImageHelpers.h"
+#include "framework/ImageLibraryLimits.h"
 #include "framework/MenuResource.h"
+#include "framework/RegularFile.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -28,15 +28,11 @@ constexpr double kZoomMax = 2.0;
 // profile) is kept; an error leaves `image` empty.
 bool ReadPicture(const QString& path, Magick::Image& image)
 {
-    // Regular files only: a FIFO would block the user-interface thread.
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
+    // Regular files only, bounded: a FIFO would block the user-interface thread.
+    QByteArray bytes;
+    if (RegularFile::Read(path, 0, ImageLibraryLimits::kMaxPictureFileBytes, bytes) !=
+            RegularFile::Status::Ok ||
+        bytes.isEmpty())
         return false;
     try {
         Magick::Image decoded;

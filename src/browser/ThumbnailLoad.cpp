@@ -14,10 +14,23 @@
 
 namespace {
 
+std::mutex& HookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 ThumbnailLoad::DecodeHook& Hook()
 {
     static ThumbnailLoad::DecodeHook hook;
     return hook;
+}
+
+// A copy, so that the hook may be replaced while decoders run.
+ThumbnailLoad::DecodeHook CurrentHook()
+{
+    const std::lock_guard<std::mutex> lock(HookMutex());
+    return Hook();
 }
 
 QString FileName(const QString& path)
@@ -39,6 +52,7 @@ ThumbnailLoad::~ThumbnailLoad() = default;
 
 void ThumbnailLoad::SetDecodeHook(DecodeHook hook)
 {
+    const std::lock_guard<std::mutex> lock(HookMutex());
     Hook() = std::move(hook);
 }
 
@@ -128,7 +142,7 @@ void ThumbnailLoad::Decode()
         const QString& path = m_files[i];
         bool loaded = false;
         try {
-            if (const DecodeHook& hook = Hook())
+            if (const DecodeHook hook = CurrentHook())
                 hook(path);
             loaded = m_list.LoadThumbnail(path, i + 1);
         } catch (...) {

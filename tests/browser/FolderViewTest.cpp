@@ -17,7 +17,7 @@
 #include "collage/CZarnovaDoc.h"
 #include "collage/CollageHint.h"
 #include "framework/WindowId.h"
-#include "support/BrowserFixtures.h"
+#include "browser/support/BrowserFixtures.h"
 
 #include <gtest/gtest.h>
 

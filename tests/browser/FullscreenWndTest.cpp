@@ -6,7 +6,7 @@
 
 #include "framework/MenuResource.h"
 #include "res/ResourceIds.h"
-#include "support/BrowserFixtures.h"
+#include "browser/support/BrowserFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,7 @@
 #include "common/ThumbnailList.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
-#include "support/BrowserFixtures.h"
+#include "browser/support/BrowserFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -96,57 +96,6 @@ TEST(ThumbnailViewPaths, ExtensionLowersOnlyAToZAndRootJoinsWithOneSlash)
 }
 
 // --- Loads --------------------------------------------------------------------
-
-// Holds decodes of files whose path contains a marker until released.
-class DecodeGate
-{
-public:
-    explicit DecodeGate(QString marker) : m_marker(std::move(marker))
-    {
-        ThumbnailLoad::SetDecodeHook([this](const QString& path) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_seen.push_back(path);
-            }
-            if (!path.contains(m_marker))
-                return;
-            std::unique_lock<std::mutex> lock(m_mutex);
-            ++m_held;
-            m_cv.wait(lock, [this] { return m_open; });
-            --m_held;
-        });
-    }
-    ~DecodeGate()
-    {
-        Open();
-        ThumbnailLoad::SetDecodeHook({});
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_cv.notify_all();
-    }
-    int Held()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_held;
-    }
-    int SeenWith(const QString& part)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return int(
-            std::count_if(m_seen.begin(), m_seen.end(), [&](const QString& p) { return p.contains(part); }));
-    }
-
-private:
-    const QString m_marker;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    int m_held = 0;
-    bool m_open = false;
-    std::vector<QString> m_seen;
-};
 
 // A pane's two rows on one document, as the pane builds them.
 template <typename Doc, typename Folder, typename Thumbs> struct Browser

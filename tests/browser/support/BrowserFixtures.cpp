@@ -1,8 +1,7 @@
-#include "BrowserFixtures.h"
+#include "browser/support/BrowserFixtures.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileSystemModel>
 #include <QThread>
 #include <QTreeView>
@@ -10,29 +9,21 @@
 #include <Magick++.h>
 
 #include "browser/FolderView.h"
+#include "support/Files.h"
 
 namespace browser_fixtures {
 
 QString WritePicture(const QString& folder, const QString& name, int width, int height, const char* colour,
                      const char* format)
 {
-    Magick::Image image{Magick::Geometry(unsigned(width), unsigned(height)), Magick::Color(colour)};
-    image.depth(8);
-    image.magick(format);
-    Magick::Blob blob;
-    image.write(&blob);
-    return WriteBytes(folder, name,
-                      QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length())));
+    const Magick::Image image{Magick::Geometry(unsigned(width), unsigned(height)), Magick::Color(colour)};
+    return WriteBytes(folder, name, support::Encode(image, format));
 }
 
 QString WriteBytes(const QString& folder, const QString& name, const QByteArray& bytes)
 {
     const QString path = folder + '/' + name;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(bytes);
-    return path;
+    return support::WriteFile(path, bytes) ? path : QString();
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms)
