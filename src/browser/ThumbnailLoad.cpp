@@ -1,6 +1,9 @@
 #include "browser/ThumbnailLoad.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 
 #include <QCoreApplication>
@@ -31,6 +34,22 @@ ThumbnailLoad::DecodeHook CurrentHook()
 {
     const std::lock_guard<std::mutex> lock(HookMutex());
     return Hook();
+}
+
+// Decoding is background work: its threads yield to the user-interface
+// thread and to a load's scan, so that neither waits behind eight busy
+// decoders on a loaded machine. On Linux the nice value is per thread; the
+// pool's threads only ever decode, so it is raised once and kept.
+void LowerDecodePriority()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(nice + 5, 19));
 }
 
 QString FileName(const QString& path)
@@ -133,6 +152,7 @@ void ThumbnailLoad::Fill(const std::shared_ptr<ThumbnailLoad>& self, const QStri
 
 void ThumbnailLoad::Decode()
 {
+    LowerDecodePriority();
     for (;;) {
         if (m_bStop.load())
             return;
