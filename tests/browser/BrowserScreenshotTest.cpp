@@ -88,8 +88,9 @@ TEST(BrowserScreenshots, BothPanesLoadingAndLoadedWithAFailedRow)
         ASSERT_TRUE(WaitFor([&] { return batch.Model().Count() == files; }));
         QTest::qWait(300);
         for (int i = 0; i < batch.Model().Count(); ++i) {
-            if (batch.Model().At(i).value.toString().endsWith(jpegs[1]))
+            if (batch.Model().At(i).value.toString().endsWith(jpegs[1])) {
                 EXPECT_EQ("Loading...", batch.Model().At(i).text);
+            }
         }
         support::SaveScreenshot(collage.window, "browser-collage-loading");
         support::SaveScreenshot(batch.window, "browser-batch-loading");

@@ -144,8 +144,9 @@ TEST_P(FullscreenStepTest, StepsWrapAround)
     m_wnd.m_nCurrent = c.from;
     c.next ? m_wnd.OnNextPhoto() : m_wnd.OnPreviousPhoto();
     EXPECT_EQ(c.to, m_wnd.m_nCurrent);
-    if (c.pictures > 0)
+    if (c.pictures > 0) {
         EXPECT_EQ(unsigned(10 + c.to), m_wnd.m_image.columns());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FullscreenStepTest,
