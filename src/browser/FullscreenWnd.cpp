@@ -123,9 +123,13 @@ void FullscreenWnd::PictureChanged()
     if (m_image.columns() == 0 || m_image.rows() == 0)
         return;
     try {
-        Magick::Image flat(Magick::Geometry(unsigned(m_image.columns()), unsigned(m_image.rows())),
-                           Magick::Color("black"));
-        flat.composite(m_image, 0, 0, Magick::OverCompositeOp);
+        // An opaque picture is its own flattening.
+        Magick::Image flat = m_image;
+        if (m_image.matte()) {
+            flat = Magick::Image(Magick::Geometry(unsigned(m_image.columns()), unsigned(m_image.rows())),
+                                 Magick::Color("black"));
+            flat.composite(m_image, 0, 0, Magick::OverCompositeOp);
+        }
         // Raw bitmap bytes are blue, green, red, opacity: opaque after the
         // flattening, and read as RGB32 the fourth byte is ignored.
         const QImage raw = ImageToHBitmap(flat, false);

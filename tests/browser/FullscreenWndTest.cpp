@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "framework/MenuResource.h"
+#include "support/Files.h"
 #include "res/ResourceIds.h"
 #include "browser/support/BrowserFixtures.h"
 
@@ -250,6 +251,23 @@ TEST_F(FullscreenWndTest, PaintCentresScalesAndPansThePictureOnBlack)
     shot = m_wnd.grab().toImage();
     EXPECT_EQ(QColor(Qt::red), shot.pixelColor(420, 320));
     EXPECT_EQ(QColor(Qt::black), shot.pixelColor(405, 320));
+}
+
+TEST_F(FullscreenWndTest, TransparentPicturesAreFlattenedOnBlack)
+{
+    // Red with an opacity channel, then fully transparent white: red, then black.
+    Magick::Image red{Magick::Geometry(100, 100), Magick::Color("red")};
+    red.matte(true);
+    Show(WriteBytes(m_dir.path(), "red.png", support::Encode(red, "PNG")));
+    EXPECT_EQ(QColor(Qt::red), m_wnd.grab().toImage().pixelColor(512, 384));
+    Magick::Image clear{Magick::Geometry(100, 100), Magick::Color(MaxRGB, MaxRGB, MaxRGB, MaxRGB)};
+    clear.matte(true);
+    Show(WriteBytes(m_dir.path(), "clear.png", support::Encode(clear, "PNG")));
+    ASSERT_EQ(100u, m_wnd.m_image.columns());
+    EXPECT_EQ(QColor(Qt::black), m_wnd.grab().toImage().pixelColor(512, 384));
+    // Opaque white shows white.
+    Show(Picture("white.png", 100, 100, "white"));
+    EXPECT_EQ(QColor(Qt::white), m_wnd.grab().toImage().pixelColor(512, 384));
 }
 
 TEST_F(FullscreenWndTest, RightClickOffersTheFullscreenMenu)
