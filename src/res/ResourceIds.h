@@ -102,6 +102,13 @@ inline constexpr unsigned IDD_TEXT_SETTINGS = 9324;
 inline constexpr unsigned IDC_BATCH_LIST = 22703;
 inline constexpr unsigned IDC_BATCH_CONTROL_VIEW = 22704;
 
+// Picture browser: the command that opens the full-screen window on a batch
+// thumbnail, the splitter of the "Picture Browser" panes and the trees.
+inline constexpr unsigned ID_VIEW_FULL_SCREEN = 22782;
+inline constexpr unsigned IDC_BROWSER_SPLITTER = 0xE900;
+inline constexpr unsigned IDC_FOLDER_TREE = 32702;
+inline constexpr unsigned IDC_BATCH_FOLDER_TREE = 22702;
+
 // Collage mode: canvas, settings dialog, control and selection panes.
 inline constexpr unsigned IDC_CANVAS = 319;      // the canvas window and its rotation cursor
 inline constexpr unsigned IDR_POPUP_PHOTO = 313; // the canvas's "Photo" menu

@@ -507,7 +507,7 @@ TEST_F(StartedApp, CtrlPPrintsTheActiveView)
 TEST_F(StartedApp, F6MovesAroundTheModesPanes)
 {
     CMainFrame* frame = Frame();
-    // The pane that holds the focus (panes hold views of their own), else the view.
+    // The pane holding the focus, else the view: panes hold views of their own.
     auto focusIn = []() -> QWidget* {
         QWidget* view = nullptr;
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
