@@ -20,6 +20,7 @@
 #include "framework/CContextMenuManager.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/PlatformIds.h"
 #include "res/ResourceIds.h"
 
 CZarnovaApp theApp;
@@ -40,6 +41,7 @@ CZarnovaApp::CZarnovaApp()
     m_dwRestartManagerSupportFlags = 0x3F;
     SetAppID(QStringLiteral("Zarnova.AppID.NoVersion"));
     RegisterAppResources();
+    SetAppName(LoadAppString(AFX_IDS_APP_TITLE));
     AddCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 

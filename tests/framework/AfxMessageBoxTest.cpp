@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "framework/AfxMessageBox.h"
+#include "framework/CWinAppEx.h"
 
 namespace {
 
@@ -83,6 +84,17 @@ TEST_P(AfxMessageBoxShown, ButtonsIconsAndAnswers)
     EXPECT_EQ(title, "DRAVIK Photo");
     EXPECT_EQ(text, "Failed to open document.");
     EXPECT_EQ(icon, c.icon);
+}
+
+TEST(AfxMessageBoxTitle, IsTheApplicationsName)
+{
+    CWinAppEx app;
+    app.SetAppName("Sample Name");
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    PressLater(QMessageBox::Ok, &title, &text, &icon);
+    EXPECT_EQ(AfxMessageBox("text"), IDOK);
+    EXPECT_EQ(title, "Sample Name");
 }
 
 INSTANTIATE_TEST_SUITE_P(
