@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/support/HostileFiles.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/Pixels.h"
 
 using support::Pixel;
@@ -102,8 +102,8 @@ TEST_F(ImageHelpersTest, PictureThatDecodesWithOnlyAWarningIsKept)
 // holding (the bombs would take gigabytes), never blocking on a FIFO.
 TEST_F(ImageHelpersTest, HostileFilesTable)
 {
-    const std::vector<fixtures::HostileFile> files = fixtures::MakeHostileFiles(dir.path());
-    for (const fixtures::HostileFile& f : files) {
+    const std::vector<support::HostileFile> files = support::MakeHostileFiles(dir.path());
+    for (const support::HostileFile& f : files) {
         SCOPED_TRACE(f.name);
         const bool bif = f.path.endsWith(QLatin1String(".bif"));
         Magick::Image image;
