@@ -7,6 +7,7 @@
 
 #include "framework/AfxMessageBox.h"
 #include "framework/CWinAppEx.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ TEST(AfxMessageBox, SetHookReturnsThePreviousOne)
 
 struct BoxCase
 {
+    const char* name;
     UINT type;
     QMessageBox::StandardButton press;
     int answer;
@@ -99,11 +101,14 @@ TEST(AfxMessageBoxTitle, IsTheApplicationsName)
 
 INSTANTIATE_TEST_SUITE_P(
     Types, AfxMessageBoxShown,
-    ::testing::Values(BoxCase{MB_OK, QMessageBox::Ok, IDOK, QMessageBox::Warning},
-                      BoxCase{MB_OK | MB_ICONINFORMATION, QMessageBox::Ok, IDOK, QMessageBox::Information},
-                      BoxCase{MB_OK | MB_ICONSTOP, QMessageBox::NoButton, IDOK, QMessageBox::Critical},
-                      BoxCase{MB_OKCANCEL, QMessageBox::Cancel, IDCANCEL, QMessageBox::Warning},
-                      BoxCase{MB_YESNO, QMessageBox::No, IDNO, QMessageBox::Question},
-                      BoxCase{MB_YESNOCANCEL, QMessageBox::Yes, IDYES, QMessageBox::Question},
-                      BoxCase{MB_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL, QMessageBox::Question},
-                      BoxCase{MB_YESNO | MB_ICONEXCLAMATION, QMessageBox::Yes, IDYES, QMessageBox::Warning}));
+    ::testing::Values(
+        BoxCase{"Ok", MB_OK, QMessageBox::Ok, IDOK, QMessageBox::Warning},
+        BoxCase{"OkInformation", MB_OK | MB_ICONINFORMATION, QMessageBox::Ok, IDOK, QMessageBox::Information},
+        BoxCase{"OkStopClosed", MB_OK | MB_ICONSTOP, QMessageBox::NoButton, IDOK, QMessageBox::Critical},
+        BoxCase{"OkCancelCancel", MB_OKCANCEL, QMessageBox::Cancel, IDCANCEL, QMessageBox::Warning},
+        BoxCase{"YesNoNo", MB_YESNO, QMessageBox::No, IDNO, QMessageBox::Question},
+        BoxCase{"YesNoCancelYes", MB_YESNOCANCEL, QMessageBox::Yes, IDYES, QMessageBox::Question},
+        BoxCase{"YesNoCancelClosed", MB_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL, QMessageBox::Question},
+        BoxCase{"YesNoExclamationYes", MB_YESNO | MB_ICONEXCLAMATION, QMessageBox::Yes, IDYES,
+                QMessageBox::Warning}),
+    support::ByCaseName{});
