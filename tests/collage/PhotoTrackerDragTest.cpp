@@ -8,7 +8,7 @@
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/PhotoTracker.h"
-#include "support/TrackerHost.h"
+#include "collage/support/TrackerHost.h"
 #include "support/Pixels.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "collage/FrameFiles.h"
 #include "collage/PhotoTracker.h"
 #include "common/ImageHelpers.h"
-#include "support/TrackerHost.h"
+#include "collage/support/TrackerHost.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
 

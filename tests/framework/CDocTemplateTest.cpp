@@ -7,7 +7,7 @@
 #include "framework/CFrameWndEx.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CWinAppEx.h"
-#include "support/FrameworkTestSupport.h"
+#include "framework/support/FrameworkTestSupport.h"
 
 using namespace fwtest;
 

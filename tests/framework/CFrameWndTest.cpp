@@ -11,7 +11,7 @@
 #include "framework/CWinAppEx.h"
 #include "framework/MenuResource.h"
 #include "framework/WindowId.h"
-#include "support/FrameworkTestSupport.h"
+#include "framework/support/FrameworkTestSupport.h"
 
 using namespace fwtest;
 
