@@ -250,14 +250,25 @@ TEST(ScaleFilterTest, InterpolationPicksTheResamplingFilter)
         EXPECT_EQ(image.filterType(), c.expected);
     }
 
-    // Nearest neighbour keeps source values; bicubic blends neighbours.
+    // Nearest neighbour repeats each source pixel three times each way;
+    // bicubic blends the checker's sharp steps into values between them.
     ScaleFilter nearest("Scale"), bicubic("Scale");
     nearest.m_nInterpolation = 0;
     nearest.m_nPercent = bicubic.m_nPercent = 300;
-    Magick::Image a = Gradient(30, 30), b = Gradient(30, 30);
+    const Magick::Image source = Gradient(30, 30);
+    Magick::Image a = source, b = source;
     nearest.Apply(a);
     bicubic.Apply(b);
-    EXPECT_NE(a.signature(), b.signature());
+    ASSERT_EQ(a.columns(), 90u);
+    ASSERT_EQ(b.columns(), 90u);
+    int blended = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            EXPECT_EQ(PixelAt(a, 3 * x + 1, 3 * y + 1), PixelAt(source, x, y)) << x << "," << y;
+            const int blue = PixelAt(b, 3 * x, 3 * y).b;
+            blended += blue > 10 && blue < 190;
+        }
+    EXPECT_GT(blended, 100);
 }
 
 TEST(GrayscaleFilterTest, MakesEveryPixelGray)
