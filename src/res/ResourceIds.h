@@ -98,3 +98,10 @@ inline constexpr unsigned IDC_STATUS = 21063;
 inline constexpr unsigned IDC_COUNT = 21064;
 inline constexpr unsigned IDC_SLIDER_OPACITY = 21052; // picture overlay dialog
 inline constexpr unsigned IDC_EDIT_OPACITY = 21053;
+
+// Picture browser: the command that opens the full-screen window on a batch
+// thumbnail, the splitter of the "Picture Browser" panes and the trees.
+inline constexpr unsigned ID_VIEW_FULL_SCREEN = 22782;
+inline constexpr unsigned IDC_BROWSER_SPLITTER = 0xE900;
+inline constexpr unsigned IDC_FOLDER_TREE = 32702;
+inline constexpr unsigned IDC_BATCH_FOLDER_TREE = 22702;
