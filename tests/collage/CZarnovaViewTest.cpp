@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "collage/CollageHint.h"
+#include "framework/PlatformIds.h"
 #include "collage/ImageEditTab.h"
 #include "collage/ImageSettingsDlg.h"
 #include "collage/PhotoTracker.h"

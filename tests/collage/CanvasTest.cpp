@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "collage/CollageHint.h"
+#include "framework/PlatformIds.h"
 #include "collage/CollageResources.h"
 #include "res/ResourceIds.h"
 #include "collage/ImageSettingsDlg.h"
