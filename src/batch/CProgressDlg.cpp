@@ -24,8 +24,7 @@ constexpr int kDialogHeight = 161;
 
 CProgressDlg::CProgressDlg()
     : CDialog(nullptr), m_progress(WithControlId(new QProgressBar(this), IDC_PROGRESS)),
-      m_status(WithControlId(new QLabel(this), IDC_STATUS)),
-      m_count(WithControlId(new QLabel(this), IDC_COUNT))
+      m_status(WithControlId(new QLabel(this), IDC_STATUS)), m_count(WithControlId(new QLabel(this), IDC_COUNT))
 {
     // A caption without a system menu: no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
