@@ -74,9 +74,4 @@ void Drag(QWidget& w, QPoint from, QPoint to, bool cancel)
     QTest::mousePress(&w, Qt::LeftButton, {}, from);
 }
 
-QString ScreenshotDir()
-{
-    return qEnvironmentVariable("DRAVIK_SCREENSHOT_DIR");
-}
-
 } // namespace batchui

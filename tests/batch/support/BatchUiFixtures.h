@@ -40,7 +40,4 @@ bool WaitForPreview(CTolvaneView& view, int timeoutMs = 20000);
 // Escape) are queued before the press, whose tracking loop runs inside it.
 void Drag(QWidget& w, QPoint from, QPoint to, bool cancel = false);
 
-// The screenshot folder, empty when screenshots are not asked for.
-QString ScreenshotDir();
-
 } // namespace batchui
