@@ -167,7 +167,11 @@ std::vector<FrameListRecord> HomePage::LoadFrameThumbnails(const std::function<b
             frame->m_bEnabled = true;
             frame->Apply(canvas);
             canvas.zoom(Magick::Geometry(FormatString("%dx%d!", kThumbWidth, kThumbHeight)));
+            // Raw bytes keep the library's opacity in the fourth byte: the
+            // opaque preview is read as RGB32.
             thumbnail = ImageToHBitmap(canvas, false);
+            if (!thumbnail.isNull())
+                thumbnail.reinterpretAsFormat(QImage::Format_RGB32);
         } catch (const std::exception&) {
             thumbnail = QImage();
         }

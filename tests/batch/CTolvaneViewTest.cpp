@@ -196,8 +196,9 @@ TEST_F(CTolvaneViewTest, RightClickShowsTheObjectMenuOnlyWithASelection)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->actions().size(), 8);
     for (QAction* action : menu->actions()) {
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
     }
     CloseMenus();
 }

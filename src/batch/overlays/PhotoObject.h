@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include <QImage>
+#include <QSize>
+
 #include "batch/overlays/IObject.h"
 
 // A picture stamped onto converted photos, stretched to its rectangle and
@@ -36,4 +39,20 @@ private:
     // The picture stretched to the rectangle with the opacity applied; an
     // empty image when there is nothing to show.
     Magick::Image Prepare() const;
+    // What Draw shows: the picture zoomed to the rectangle and faded, kept
+    // until picture, size or opacity change, zoomed from a copy reduced to
+    // about 1.5 times the rectangle, so that a drag repaints without
+    // touching the full picture. Drawing only; Render uses the full picture.
+    const QImage& Shown() const;
+    const void* PictureKey() const;
+
+    std::uint64_t m_nPictureGeneration = 0; // bumped whenever the picture is replaced
+    mutable Magick::Image m_drawSource;
+    mutable const void* m_drawSourceKey = nullptr;
+    mutable std::uint64_t m_drawSourceGeneration = 0;
+    mutable QImage m_drawCache;
+    mutable const void* m_drawCacheKey = nullptr;
+    mutable std::uint64_t m_drawCacheGeneration = 0;
+    mutable QSize m_drawCacheSize;
+    mutable int m_drawCacheOpacity = -1;
 };
