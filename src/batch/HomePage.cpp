@@ -24,6 +24,7 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CDataExchange.h"
 #include "framework/DialogUnits.h"
+#include "framework/ImageLibraryLimits.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 
@@ -188,6 +189,8 @@ void HomePage::StartFrameLoader()
     m_bReady = false;
     setCursor(Qt::WaitCursor);
     m_frameQueue.Start([this] {
+        // Small pictures: a team of threads costs more than it gives.
+        ImageLibraryLimits::SetThreadLimit(1);
         std::vector<FrameListRecord> records =
             LoadFrameThumbnails([this] { return m_frameQueue.StopRequested(); });
         for (FrameListRecord& record : records) {

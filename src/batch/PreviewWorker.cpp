@@ -7,6 +7,7 @@
 #include "common/ImageHelpers.h"
 #include "framework/CArchive.h"
 #include "framework/CArchiveException.h"
+#include "framework/ImageLibraryLimits.h"
 
 using Magick::Quantum;
 
@@ -107,6 +108,8 @@ void PreviewWorker::CancelPending()
 
 void PreviewWorker::Run()
 {
+    // One core stays with the user-interface thread.
+    ImageLibraryLimits::SetThreadLimit(std::max(1, ImageLibraryLimits::HardwareThreads() - 1));
     for (;;) {
         std::unique_ptr<PreviewRequest> request;
         {
@@ -191,6 +194,15 @@ std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, Pre
     if (cache.lastApply == request.applyFilters && cache.lastSignatures.size() == count) {
         while (changed < count && cache.lastSignatures[changed] == signatures[changed])
             ++changed;
+    } else if (request.applyFilters) {
+        // Nothing to compare with yet: keep the picture in front of the last
+        // enabled tone filter, the one the user most likely steps next
+        // (frame and margin come after every tone filter).
+        for (std::size_t i = 0; i < count; ++i) {
+            const Filter& filter = *request.filters[i];
+            if (filter.m_bEnabled && filter.m_strName != "Frame" && filter.m_strName != "Margin")
+                changed = i;
+        }
     }
 
     Magick::Image picture = *cache.photo;

@@ -18,6 +18,7 @@
 #include "common/PictureDragData.h"
 #include "framework/MenuResource.h"
 #include "batch/support/BatchUiFixtures.h"
+#include "support/Pixels.h"
 
 using namespace batchui;
 
@@ -335,4 +336,34 @@ TEST_F(CTolvaneViewTest, PrintedAsOnA96DpiScreenCentredOnThePage)
     EXPECT_NE(page.pixel(720, 1000), qRgb(255, 255, 255));
     EXPECT_NE(page.pixel(1290, 1190), qRgb(255, 255, 255));
     EXPECT_EQ(page.pixel(1310, 1000), qRgb(255, 255, 255));
+}
+
+TEST(CTolvaneViewInWindow, OverlaysDrawAtTheirRectanglesInAChildView)
+{
+    // A view below a bar in its window, as the main frame holds it.
+    QTemporaryDir dir;
+    FakeFrame frame;
+    CTolvaneDoc doc;
+    doc.OnNewDocument();
+    QWidget window;
+    window.resize(500, 500);
+    auto* view = new CTolvaneView(&window);
+    view->setGeometry(0, 100, 500, 400);
+    view->SetDocument(&doc);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto& photo = dynamic_cast<PhotoObject&>(*doc.m_objects[0]);
+    const QString red = dir.filePath("red.png");
+    support::SolidPicture(50, 40, "red").write(red.toStdString());
+    ASSERT_TRUE(photo.LoadImage(red.toStdString()));
+    photo.m_ptAnchor = CPoint(10, 20);
+    photo.m_bEnabled = true;
+    doc.m_strCurrent = WritePhoto(dir.path(), "p.png", 300, 200);
+    view->OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+    ASSERT_TRUE(WaitForPreview(*view));
+    const QImage shot = window.grab().toImage();
+    const QPoint at = QPoint(0, 100) + view->PictureOrigin().toQPoint() + QPoint(10, 20);
+    EXPECT_EQ(QColor(shot.pixel(at + QPoint(25, 20))), QColor(Qt::red));
+    EXPECT_NE(QColor(shot.pixel(at + QPoint(25, -100 + 20))), QColor(Qt::red));
+    view->SetDocument(nullptr);
 }

@@ -98,7 +98,10 @@ void PhotoObject::Draw(QPainter* dc) const
     const QImage& bitmap = Shown();
     if (bitmap.isNull())
         return;
-    const QTransform toLogical = dc->deviceTransform().inverted();
+    // The rectangle is in the widget's own coordinates, whatever the painter's
+    // world transform (a scrolled view); the device offset of a child widget
+    // painted into its window is not the overlay's business.
+    const QTransform toLogical = dc->worldTransform().inverted();
     const QPoint topLeft = toLogical.map(QPoint(m_rect.left, m_rect.top));
     // Only the part the paint exposes is blended.
     dc->drawImage(topLeft, bitmap, QRect(0, 0, m_rect.Width(), m_rect.Height()));

@@ -301,7 +301,10 @@ void TextObject::GetBounds(RECT* r) const
 
 void TextObject::Draw(QPainter* dc) const
 {
-    const QTransform toLogical = dc->deviceTransform().inverted();
+    // The rectangle is in the widget's own coordinates, whatever the painter's
+    // world transform (a scrolled view); the device offset of a child widget
+    // painted into its window is not the overlay's business.
+    const QTransform toLogical = dc->worldTransform().inverted();
     const QPoint topLeft = toLogical.map(QPoint(m_rect.left, m_rect.top));
     if (m_bShadow)
         DrawCached(dc, m_imgShadow, topLeft + QPoint(m_nShadowX, m_nShadowY), m_rect);
