@@ -302,7 +302,13 @@ void CTolvaneView::OnLButtonDown(CPoint point)
     selected->GetBounds(&selected->m_rectBounds);
     const CPoint anchor = selected->m_ptAnchor;
     const QByteArray before = ObjectState(*selected);
-    selected->Track(this, point, false, nullptr);
+    try {
+        selected->Track(this, point, false, nullptr);
+    } catch (const std::exception& e) {
+        // A text refitted to a handle drag is drawn by the image library.
+        ShowBatchStatus(
+            QStringLiteral("The overlay could not be drawn: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
     if (!selected->WasCancelled() && (selected->m_ptAnchor != anchor || ObjectState(*selected) != before))
         doc->SetModifiedFlag(true);
     update();

@@ -1,6 +1,7 @@
 #include "batch/ControlView.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -229,7 +230,8 @@ void ControlView::OnAdd()
     request.fileMustExist = true;
     request.parent = this;
     const std::optional<FileDialogResult> result = RunFileDialog(request);
-    if (!result || result->path.isEmpty())
+    // Only a file that exists enters the batch list.
+    if (!result || result->path.isEmpty() || !QFileInfo(result->path).isFile())
         return;
     doc->m_strCurrent = result->path;
     doc->UpdateAllViews(this, BATCH_HINT_REFRESH_PREVIEW);

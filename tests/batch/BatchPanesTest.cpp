@@ -233,10 +233,17 @@ TEST_F(ControlFormTest, AddTakesAnExistingFileAndTellsTheList)
     EXPECT_TRUE(doc.m_strCurrent.isEmpty());
     EXPECT_TRUE(frame.hints.empty());
 
-    answer = FileDialogResult{"/photos/x.jpg", 0};
+    answer = FileDialogResult{"/photos/none.jpg", 0}; // names nothing
+    form->OnAdd();
+    EXPECT_TRUE(doc.m_strCurrent.isEmpty());
+    EXPECT_TRUE(frame.hints.empty());
+
+    QTemporaryDir dir;
+    const QString photo = WritePhoto(dir.path(), "x.png", 30, 20);
+    answer = FileDialogResult{photo, 0};
     log.hints.clear();
     form->OnAdd();
-    EXPECT_EQ(doc.m_strCurrent, "/photos/x.jpg");
+    EXPECT_EQ(doc.m_strCurrent, photo);
     EXPECT_EQ(log.hints, std::vector<int>{BATCH_HINT_REFRESH_PREVIEW});
     EXPECT_EQ(frame.hints, std::vector<int>{PANE_HINT_ADD_CURRENT});
 

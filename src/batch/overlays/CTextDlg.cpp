@@ -16,6 +16,7 @@
 #include <QSlider>
 
 #include "batch/BatchResources.h"
+#include "batch/BatchStatus.h"
 #include "batch/ColorButton.h"
 #include "batch/UpDownButton.h"
 #include "batch/overlays/TextObject.h"
@@ -282,7 +283,13 @@ void CTextDlg::UpdateObject()
     m_pText->GetTrueRect(&before);
     if (parent)
         parent->update(before.toQRect());
-    m_pText->Update();
+    try {
+        m_pText->Update();
+    } catch (const std::exception& e) {
+        // The overlay keeps its last pictures; the dialog stays usable.
+        ShowBatchStatus(
+            QStringLiteral("The text could not be drawn: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
     CRect after;
     m_pText->GetTrueRect(&after);
     if (parent)
