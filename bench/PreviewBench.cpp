@@ -266,6 +266,32 @@ int main(int argc, char** argv)
     std::printf("  (a) ratio %.2f (target at most 1.2)\n", ratioA);
     std::printf("  (b) ratio %.2f (target at most 0.6)\n", ratioB);
 
+    // The same timer with nothing to do, for the machine's own scheduling delay.
+    auto longestGap = [](const std::function<bool()>& running) {
+        double longest = 0;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.nsecsElapsed();
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, (now - last) / 1e6);
+            last = now;
+        });
+        tick.start();
+        while (running())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        return longest;
+    };
+    std::vector<double> idle;
+    for (int r = 0; r < kRounds; ++r) {
+        QElapsedTimer span;
+        span.start();
+        idle.push_back(longestGap([&] { return span.elapsed() < 1000; }));
+    }
+
     // (c): the longest gap between 1-ms timer ticks while 20 steps run.
     std::vector<double> stalls;
     for (int r = 0; r < kRounds; ++r) {
@@ -306,6 +332,7 @@ int main(int argc, char** argv)
     std::printf("load %s\n", qPrintable(LoadAverage()));
     std::printf("(c) longest user-interface stall over 20 Brightness steps 50 ms apart:\n");
     PrintTimes("stall", stalls);
+    PrintTimes("stall of an idle second (no preview work)", idle);
     std::printf("  (c) %.2f ms (target at most %.1f)\n", Median(stalls), kFrameBudgetMs);
 
     // (d): paints while dragging and resizing the picture overlay.

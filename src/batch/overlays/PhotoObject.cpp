@@ -82,8 +82,10 @@ const QImage& PhotoObject::Shown() const
         m_drawSourceKey = key;
         m_drawSourceGeneration = m_nPictureGeneration;
     }
+    // Box-averaged to the rectangle: a resize step costs about the same
+    // whatever the size of the picture file.
     Magick::Image picture(m_drawSource);
-    picture.zoom(Magick::Geometry(FormatString("%dx%d!", target.width(), target.height())));
+    picture.scale(Magick::Geometry(FormatString("%dx%d!", target.width(), target.height())));
     ScaleImageOpacity(picture, m_nOpacity / 255.0);
     m_drawCache = ImageToHBitmap(picture, true);
     m_drawCacheKey = key;
