@@ -60,14 +60,13 @@ const QImage& PhotoObject::Shown() const
         m_drawCacheSize == target && m_drawCacheOpacity == m_nOpacity)
         return m_drawCache;
 
-    // The reduced copy serves while the rectangle fits in it and it is not
-    // much larger than needed.
+    // The reduced, faded copy serves while the rectangle fits in it and it
+    // is not much larger than needed; it is made again for another picture
+    // or opacity.
     const QSize limit(qMax(1, target.width() * 3 / 2), qMax(1, target.height() * 3 / 2));
     const bool sourceValid = m_drawSourceKey == key && m_drawSourceGeneration == m_nPictureGeneration &&
-                             m_drawSource.columns() > 0;
-    const QSize sourceSize =
-        sourceValid ? QSize(static_cast<int>(m_drawSource.columns()), static_cast<int>(m_drawSource.rows()))
-                    : QSize();
+                             m_drawSourceOpacity == m_nOpacity && !m_drawSource.isNull();
+    const QSize sourceSize = sourceValid ? m_drawSource.size() : QSize();
     const QSize full(static_cast<int>(m_image.columns()), static_cast<int>(m_image.rows()));
     const bool fits = sourceValid &&
                       (sourceSize.width() >= target.width() || sourceSize.width() == full.width()) &&
@@ -78,16 +77,17 @@ const QImage& PhotoObject::Shown() const
         Magick::Image source(m_image);
         if (reduced != full)
             source.zoom(Magick::Geometry(FormatString("%dx%d!", reduced.width(), reduced.height())));
-        m_drawSource = source;
+        ScaleImageOpacity(source, m_nOpacity / 255.0);
+        m_drawSource = ImageToHBitmap(source, true);
         m_drawSourceKey = key;
         m_drawSourceGeneration = m_nPictureGeneration;
+        m_drawSourceOpacity = m_nOpacity;
     }
-    // Box-averaged to the rectangle: a resize step costs about the same
-    // whatever the size of the picture file.
-    Magick::Image picture(m_drawSource);
-    picture.scale(Magick::Geometry(FormatString("%dx%d!", target.width(), target.height())));
-    ScaleImageOpacity(picture, m_nOpacity / 255.0);
-    m_drawCache = ImageToHBitmap(picture, true);
+    // A resize step only scales the small copy: its cost does not depend on
+    // the size of the picture file.
+    m_drawCache = m_drawSource.size() == target
+                      ? m_drawSource
+                      : m_drawSource.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_drawCacheKey = key;
     m_drawCacheGeneration = m_nPictureGeneration;
     m_drawCacheSize = target;
