@@ -1,5 +1,8 @@
 #include "batch/PreviewWorker.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QFileInfo>
 
@@ -108,8 +111,11 @@ void PreviewWorker::CancelPending()
 
 void PreviewWorker::Run()
 {
-    // One core stays with the user-interface thread.
+    // One core stays with the user-interface thread, which also goes first
+    // when the machine is busy: the builds (and the library's threads they
+    // start, which inherit it) run at a lower priority.
     ImageLibraryLimits::SetThreadLimit(std::max(1, ImageLibraryLimits::HardwareThreads() - 1));
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
     for (;;) {
         std::unique_ptr<PreviewRequest> request;
         {
