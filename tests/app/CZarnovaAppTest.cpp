@@ -507,8 +507,8 @@ TEST_F(StartedApp, CtrlPPrintsTheActiveView)
 TEST_F(StartedApp, F6MovesAroundTheModesPanes)
 {
     CMainFrame* frame = Frame();
-    // The pane holding the focus, else the view (a pane may hold a view of its own).
-    auto focusIn = [] {
+    // The pane holding the focus, else the view: panes hold views of their own.
+    auto focusIn = []() -> QWidget* {
         QWidget* view = nullptr;
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
             if (qobject_cast<QDockWidget*>(w))
