@@ -26,6 +26,7 @@
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 #include "support/Pixels.h"
+#include "support/Screenshots.h"
 
 // The batch mode in the started program: a photo added through the control
 // form reaches the batch list and the preview; a page change marks the
@@ -67,6 +68,7 @@ TEST(BatchMode, AddedPhotoIsListedAndPreviewed)
         QTest::qWait(10);
     ASSERT_TRUE(view->HasPreview());
     EXPECT_EQ(view->Preview().size(), QSize(320, 240));
+    support::SaveScreenshot(*frame, "batch-mode-in-program");
 
     FilterPage* filters = form->GetFilterPage();
     filters->SepiaCheck()->click();
