@@ -1,7 +1,25 @@
 #include "batch/BControlPane.h"
 
+#include "batch/ControlView.h"
+#include "res/ResourceIds.h"
+
 BControlPane::BControlPane(QWidget* parent) : BPane(parent) {}
 
 BControlPane::~BControlPane() = default;
 
-void BControlPane::OnUpdate(CView* /*pSender*/, LPARAM /*lHint*/) {}
+int BControlPane::OnCreate()
+{
+    auto* view = new ControlView(this);
+    view->SetDlgCtrlID(IDC_BATCH_CONTROL_VIEW);
+    view->setObjectName(QString::number(IDC_BATCH_CONTROL_VIEW));
+    view->SetDocument(m_pDocument);
+    if (view->OnCreate() == -1) {
+        delete view;
+        return -1;
+    }
+    m_pView = view;
+    setWidget(view);
+    return 0;
+}
+
+void BControlPane::OnUpdate(CView*, LPARAM) {}

@@ -31,6 +31,12 @@ public:
     // A control's rectangle: its edges are mapped, so that neighbours that
     // touch in units still touch in pixels.
     QRect Rect(int x, int y, int cx, int cy) const;
+    // Gives the widget the rectangle; returns it for chaining.
+    template <typename W> W* Place(W* widget, int x, int y, int cx, int cy) const
+    {
+        widget->setGeometry(Rect(x, y, cx, cy));
+        return widget;
+    }
 
 private:
     int m_baseX = 0;

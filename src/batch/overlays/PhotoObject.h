@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include <QImage>
+#include <QSize>
+
 #include <Magick++.h>
 
 #include "batch/overlays/IObject.h"
@@ -38,4 +41,22 @@ private:
     // The picture stretched to the rectangle with the opacity applied; an
     // empty image when there is nothing to show.
     Magick::Image Prepare() const;
+    // What Draw shows: the picture at the rectangle's size and faded, kept
+    // until picture, size or opacity change, scaled from a faded copy
+    // reduced to about 1.5 times the rectangle, so that neither a drag nor a
+    // resize step touches the full picture. Drawing only; Render uses the
+    // full picture.
+    const QImage& Shown() const;
+    const void* PictureKey() const;
+
+    std::uint64_t m_nPictureGeneration = 0; // bumped whenever the picture is replaced
+    mutable QImage m_drawSource;            // reduced and faded, premultiplied
+    mutable const void* m_drawSourceKey = nullptr;
+    mutable std::uint64_t m_drawSourceGeneration = 0;
+    mutable int m_drawSourceOpacity = -1;
+    mutable QImage m_drawCache;
+    mutable const void* m_drawCacheKey = nullptr;
+    mutable std::uint64_t m_drawCacheGeneration = 0;
+    mutable QSize m_drawCacheSize;
+    mutable int m_drawCacheOpacity = -1;
 };

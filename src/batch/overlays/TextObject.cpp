@@ -7,8 +7,11 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
+#include "batch/overlays/CTextDlg.h"
 #include "common/ImageHelpers.h"
+#include "framework/AfxMessageBox.h"
 #include "framework/CArchive.h"
 
 namespace {
@@ -298,7 +301,10 @@ void TextObject::GetBounds(RECT* r) const
 
 void TextObject::Draw(QPainter* dc) const
 {
-    const QTransform toLogical = dc->deviceTransform().inverted();
+    // The rectangle is in the widget's own coordinates, whatever the painter's
+    // world transform (a scrolled view); the device offset of a child widget
+    // painted into its window is not the overlay's business.
+    const QTransform toLogical = dc->worldTransform().inverted();
     const QPoint topLeft = toLogical.map(QPoint(m_rect.left, m_rect.top));
     if (m_bShadow)
         DrawCached(dc, m_imgShadow, topLeft + QPoint(m_nShadowX, m_nShadowY), m_rect);
@@ -324,9 +330,38 @@ void TextObject::Update()
     m_imgText = text;
 }
 
-void TextObject::EditProperties(QWidget* /*parent*/)
+void TextObject::EditProperties(QWidget* parent)
 {
-    // The text dialog is not part of this build yet; the overlay stays as it is.
+    // Everything the dialog may change, for Cancel.
+    const TextObject before(*this);
+    CTextDlg dlg(this, parent);
+    if (dlg.DoModal() != IDCANCEL)
+        return;
+    CRect edited;
+    GetBounds(&edited);
+    m_strText = before.m_strText;
+    m_strFace = before.m_strFace;
+    m_nSize = before.m_nSize;
+    m_color = before.m_color;
+    m_bBold = before.m_bBold;
+    m_bItalic = before.m_bItalic;
+    m_bUnderline = before.m_bUnderline;
+    m_nAlign = before.m_nAlign;
+    m_nOpacity = before.m_nOpacity;
+    m_bShadow = before.m_bShadow;
+    m_nShadowOpacity = before.m_nShadowOpacity;
+    m_shadowColor = before.m_shadowColor;
+    m_nShadowX = before.m_nShadowX;
+    m_nShadowY = before.m_nShadowY;
+    m_nBlur = before.m_nBlur;
+    m_bAntialias = before.m_bAntialias;
+    Update();
+    if (parent) {
+        CRect restored;
+        GetBounds(&restored);
+        parent->update(edited.toQRect());
+        parent->update(restored.toQRect());
+    }
 }
 
 void TextObject::Render(Magick::Image& image, int x, int y) const

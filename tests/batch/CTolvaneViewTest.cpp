@@ -1,0 +1,369 @@
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "batch/BatchHint.h"
+#include "batch/BatchStatus.h"
+#include "batch/CTolvaneDoc.h"
+#include "batch/CTolvaneView.h"
+#include "framework/CPrintInfo.h"
+#include "batch/overlays/PhotoObject.h"
+#include "batch/overlays/TextObject.h"
+#include "common/PaneHint.h"
+#include "common/PictureDragData.h"
+#include "framework/MenuResource.h"
+#include "batch/support/BatchUiFixtures.h"
+#include "support/Pixels.h"
+
+using namespace batchui;
+
+namespace {
+
+class CTolvaneViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.SetModifiedFlag(false);
+        view.SetDocument(&doc);
+        view.show();
+        view.resize(500, 400);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    void Show(const QString& path)
+    {
+        doc.m_strCurrent = path;
+        view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+        ASSERT_TRUE(WaitForPreview(view));
+    }
+
+    IObject& Object(int i) { return *doc.m_objects[static_cast<std::size_t>(i)]; }
+
+    // A picture overlay of w x h at the anchor.
+    void PlacePhoto(int i, int w, int h, CPoint anchor)
+    {
+        auto& photo = dynamic_cast<PhotoObject&>(Object(i));
+        ASSERT_TRUE(
+            photo.LoadImage(WritePhoto(dir.path(), QStringLiteral("o%1.png").arg(i), w, h).toStdString()));
+        photo.m_ptAnchor = anchor;
+        photo.m_bEnabled = true;
+    }
+
+    QMenu* ShownMenu() const
+    {
+        for (QMenu* menu : view.findChildren<QMenu*>()) {
+            if (menu->isVisible())
+                return menu;
+        }
+        return nullptr;
+    }
+
+    void CloseMenus()
+    {
+        for (QMenu* menu : view.findChildren<QMenu*>())
+            menu->close();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    FakeFrame frame;
+    CTolvaneDoc doc;
+    CTolvaneView view;
+};
+
+} // namespace
+
+TEST_F(CTolvaneViewTest, PictureCentredAndOverlaysAtTheirAnchors)
+{
+    Object(4).m_bEnabled = true;
+    Object(4).m_ptAnchor = CPoint(20, 30);
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    ASSERT_TRUE(view.HasPreview());
+    EXPECT_EQ(view.Preview().size(), QSize(300, 200));
+    EXPECT_EQ(view.PictureOrigin(), CPoint(100, 100));
+    EXPECT_EQ(Object(4).m_rect.TopLeft(), CPoint(120, 130));
+    EXPECT_EQ(Object(8).m_rect.TopLeft(), CPoint(100, 100)); // placed too, though never drawn
+
+    view.resize(700, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(Object(4).m_rect.TopLeft(), CPoint(220, 130));
+
+    // Ground around, picture inside (its dark block at the top-left corner).
+    const QImage shot = view.grab().toImage();
+    EXPECT_EQ(shot.pixel(50, 50), CTolvaneView::kGround);
+    EXPECT_LT(qGray(shot.pixel(205, 105)), 40);
+    EXPECT_GT(qGray(shot.pixel(400, 250)), 60);
+}
+
+TEST_F(CTolvaneViewTest, ScrollingMovesOverlaysByWhatWasScrolled)
+{
+    Object(4).m_bEnabled = true;
+    Object(4).m_ptAnchor = CPoint(20, 30);
+    Show(WritePhoto(dir.path(), "big.png", 1000, 800));
+    ASSERT_TRUE(view.HasVerticalBar());
+    ASSERT_TRUE(view.HasHorizontalBar());
+    EXPECT_EQ(Object(4).m_rect.TopLeft(), CPoint(20, 30));
+
+    EXPECT_TRUE(view.OnScrollBy(CSize(0, 50)));
+    EXPECT_EQ(Object(4).m_rect.TopLeft(), CPoint(20, -20));
+    EXPECT_EQ(Object(4).m_ptAnchor, CPoint(20, 30));
+
+    const int maxY = 800 - view.GetClientRect().Height();
+    EXPECT_TRUE(view.OnScrollBy(CSize(0, 100000)));
+    EXPECT_EQ(view.GetScrollPosition().y, maxY);
+    EXPECT_EQ(Object(4).m_rect.TopLeft(), CPoint(20, 30 - maxY));
+    EXPECT_EQ(Object(4).m_rectBounds.TopLeft(), CPoint(20, 30 - maxY));
+
+    // A refresh puts them where they are.
+    view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+    ASSERT_TRUE(WaitForPreview(view));
+    EXPECT_EQ(Object(4).m_rect.TopLeft(), CPoint(20, 30 - maxY));
+}
+
+TEST_F(CTolvaneViewTest, ClickSelectsTheTopmostAndKeepsTheSelectionWhileItIsHit)
+{
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    PlacePhoto(2, 100, 100, CPoint(0, 0));
+    Object(5).m_bEnabled = true;
+    Object(5).m_ptAnchor = CPoint(20, 20);
+    view.PlaceObjects();
+    const QPoint origin = view.PictureOrigin().toQPoint();
+    const QPoint overlap = origin + QPoint(25, 25);
+
+    Drag(view, overlap, overlap);
+    CRect textRect;
+    Object(5).GetTrueRect(&textRect);
+    ASSERT_FALSE(textRect.PtInRect(CPoint(origin + QPoint(95, 95))))
+        << textRect.right << "," << textRect.bottom;
+    EXPECT_EQ(view.GetSelected(), &Object(5));
+    EXPECT_EQ(Object(5).m_nStyle, CTolvaneView::kSelectedStyle);
+
+    // Only the photo is here: the text loses the selection.
+    Drag(view, origin + QPoint(95, 95), origin + QPoint(95, 95));
+    EXPECT_EQ(view.GetSelected(), &Object(2));
+    EXPECT_EQ(Object(5).m_nStyle, 0u);
+
+    // With 2 selected the shared spot drags 2.
+    Drag(view, overlap, overlap + QPoint(10, 10));
+    EXPECT_EQ(view.GetSelected(), &Object(2));
+    EXPECT_EQ(Object(2).m_ptAnchor, CPoint(10, 10));
+    EXPECT_EQ(Object(5).m_ptAnchor, CPoint(20, 20));
+}
+
+TEST_F(CTolvaneViewTest, RightClickShowsTheObjectMenuOnlyWithASelection)
+{
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    PlacePhoto(1, 80, 60, CPoint(0, 0));
+    view.PlaceObjects();
+    const QPoint inside = view.PictureOrigin().toQPoint() + QPoint(10, 10);
+
+    QTest::mouseClick(&view, Qt::RightButton, {}, inside);
+    EXPECT_EQ(ShownMenu(), nullptr);
+
+    Drag(view, inside, inside);
+    ASSERT_EQ(view.GetSelected(), &Object(1));
+    // Anywhere, even beside the overlay.
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(480, 380));
+    QMenu* menu = ShownMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Properties");
+    EXPECT_EQ(menu->actions()[1]->text(), "Hide");
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    EXPECT_EQ(view.GetSelected(), &Object(1)); // not hit-tested
+
+    doc.SetModifiedFlag(false);
+    menu->actions()[1]->trigger();
+    CloseMenus();
+    EXPECT_FALSE(Object(1).m_bEnabled);
+    EXPECT_EQ(view.GetSelected(), nullptr);
+    EXPECT_TRUE(doc.IsModified());
+    // A later click there selects nothing.
+    Drag(view, inside, inside);
+    EXPECT_EQ(view.GetSelected(), nullptr);
+
+    // The keyboard's menu key: the full-screen menu, every item disabled.
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&view, &key);
+    menu = ShownMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 8);
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+    }
+    CloseMenus();
+}
+
+TEST_F(CTolvaneViewTest, DropTakesOnlyThePicturePayload)
+{
+    auto drop = [&](const QMimeData& data) {
+        const QPoint at(100, 100);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&view, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&view, &move);
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&view, &dropEvent);
+        return dropEvent.isAccepted();
+    };
+
+    QMimeData text;
+    text.setText(QStringLiteral("/not/a/payload.png"));
+    EXPECT_FALSE(drop(text));
+    EXPECT_TRUE(doc.m_strCurrent.isEmpty());
+    EXPECT_TRUE(frame.hints.empty());
+
+    const QString path = WritePhoto(dir.path(), "dropped.png", 120, 90);
+    std::unique_ptr<QMimeData> payload = PictureDragData::Make(path);
+    EXPECT_TRUE(drop(*payload));
+    EXPECT_EQ(doc.m_strCurrent, path);
+    EXPECT_EQ(frame.hints, std::vector<int>{PANE_HINT_ADD_CURRENT});
+    ASSERT_TRUE(WaitForPreview(view));
+    EXPECT_EQ(view.Preview().size(), QSize(120, 90));
+}
+
+TEST_F(CTolvaneViewTest, OnlyTheNewestBuildIsShownAndAClearDropsOneInFlight)
+{
+    const QString big = WritePhoto(dir.path(), "big.png", 2400, 1800);
+    const QString small = WritePhoto(dir.path(), "small.png", 200, 100);
+    Object(0).m_bEnabled = true;
+
+    // A clear while the big photo is being built: nothing shows afterwards.
+    doc.m_strCurrent = big;
+    view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+    view.OnUpdate(nullptr, BATCH_HINT_CLEAR_PREVIEW, {});
+    ASSERT_TRUE(WaitForPreview(view));
+    EXPECT_FALSE(view.HasPreview());
+
+    // Two requests in a row: the second photo wins.
+    doc.m_strCurrent = big;
+    view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+    doc.m_strCurrent = small;
+    view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+    ASSERT_TRUE(WaitForPreview(view));
+    EXPECT_EQ(view.Preview().size(), QSize(200, 100));
+}
+
+TEST_F(CTolvaneViewTest, WithoutAPreviewNothingActsOnOverlays)
+{
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    PlacePhoto(0, 80, 60, CPoint(0, 0));
+    view.PlaceObjects();
+    const QPoint inside = view.PictureOrigin().toQPoint() + QPoint(10, 10);
+    Drag(view, inside, inside);
+    ASSERT_EQ(view.GetSelected(), &Object(0));
+
+    view.OnUpdate(nullptr, BATCH_HINT_CLEAR_PREVIEW, {});
+    EXPECT_EQ(view.GetSelected(), nullptr);
+    Drag(view, inside, inside + QPoint(10, 10));
+    EXPECT_EQ(view.GetSelected(), nullptr);
+    EXPECT_EQ(Object(0).m_ptAnchor, CPoint(0, 0));
+    view.OnObjectHide();
+    EXPECT_TRUE(Object(0).m_bEnabled);
+    QTest::mouseClick(&view, Qt::RightButton, {}, inside);
+    EXPECT_EQ(ShownMenu(), nullptr);
+}
+
+TEST_F(CTolvaneViewTest, UnreadablePhotoKeepsThePreviewAndSaysSo)
+{
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    const QString broken = dir.filePath("broken.jpg");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    Show(broken);
+    EXPECT_EQ(view.Preview().size(), QSize(300, 200));
+    ASSERT_FALSE(frame.status.isEmpty());
+    EXPECT_EQ(frame.status.last(), QStringLiteral("Cannot read %1.").arg(broken));
+}
+
+TEST_F(CTolvaneViewTest, ModifiedOnlyByADragThatMovedSomething)
+{
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    EXPECT_FALSE(doc.IsModified()); // a refresh marks nothing
+    PlacePhoto(3, 80, 60, CPoint(0, 0));
+    view.PlaceObjects();
+    const QPoint inside = view.PictureOrigin().toQPoint() + QPoint(10, 10);
+
+    Drag(view, inside, inside); // a click: selected, not moved
+    EXPECT_EQ(view.GetSelected(), &Object(3));
+    EXPECT_FALSE(doc.IsModified());
+
+    Drag(view, inside, inside + QPoint(30, 20), true); // cancelled with Escape
+    EXPECT_EQ(Object(3).m_ptAnchor, CPoint(0, 0));
+    EXPECT_FALSE(doc.IsModified());
+
+    Drag(view, inside, inside + QPoint(30, 20));
+    EXPECT_EQ(Object(3).m_ptAnchor, CPoint(30, 20));
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(CTolvaneViewTest, PrintedAsOnA96DpiScreenCentredOnThePage)
+{
+    Object(4).m_bEnabled = true;
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    const QImage shown = view.ComposeShown();
+    ASSERT_EQ(shown.size(), QSize(300, 200));
+    // The text overlay at anchor (0, 0) is in the picture's own corner.
+    const QImage plain = view.Preview().convertToFormat(shown.format());
+    EXPECT_NE(shown.copy(0, 0, 60, 40), plain.copy(0, 0, 60, 40));
+    EXPECT_EQ(shown.copy(150, 100, 150, 100), plain.copy(150, 100, 150, 100));
+
+    QImage page(2000, 2000, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.setDotsPerMeterX(qRound(192 / 0.0254)); // 192 dpi: twice the screen's size
+    page.setDotsPerMeterY(qRound(192 / 0.0254));
+    QPainter painter(&page);
+    CPrintInfo info;
+    info.m_rectDraw = CRect(0, 0, 2000, 2000);
+    view.OnPrint(&painter, &info);
+    painter.end();
+    // 600 x 400 in the middle: (700, 800) .. (1300, 1200).
+    EXPECT_EQ(page.pixel(690, 1000), qRgb(255, 255, 255));
+    EXPECT_NE(page.pixel(720, 1000), qRgb(255, 255, 255));
+    EXPECT_NE(page.pixel(1290, 1190), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(1310, 1000), qRgb(255, 255, 255));
+}
+
+TEST(CTolvaneViewInWindow, OverlaysDrawAtTheirRectanglesInAChildView)
+{
+    // A view below a bar in its window, as the main frame holds it.
+    QTemporaryDir dir;
+    FakeFrame frame;
+    CTolvaneDoc doc;
+    doc.OnNewDocument();
+    QWidget window;
+    window.resize(500, 500);
+    auto* view = new CTolvaneView(&window);
+    view->setGeometry(0, 100, 500, 400);
+    view->SetDocument(&doc);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto& photo = dynamic_cast<PhotoObject&>(*doc.m_objects[0]);
+    const QString red = dir.filePath("red.png");
+    support::SolidPicture(50, 40, "red").write(red.toStdString());
+    ASSERT_TRUE(photo.LoadImage(red.toStdString()));
+    photo.m_ptAnchor = CPoint(10, 20);
+    photo.m_bEnabled = true;
+    doc.m_strCurrent = WritePhoto(dir.path(), "p.png", 300, 200);
+    view->OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+    ASSERT_TRUE(WaitForPreview(*view));
+    const QImage shot = window.grab().toImage();
+    const QPoint at = QPoint(0, 100) + view->PictureOrigin().toQPoint() + QPoint(10, 20);
+    EXPECT_EQ(QColor(shot.pixel(at + QPoint(25, 20))), QColor(Qt::red));
+    EXPECT_NE(QColor(shot.pixel(at + QPoint(25, -100 + 20))), QColor(Qt::red));
+    view->SetDocument(nullptr);
+}

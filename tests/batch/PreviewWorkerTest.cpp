@@ -1,0 +1,141 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "batch/CTolvaneDoc.h"
+#include "batch/PreviewWorker.h"
+#include "batch/filters/BrightnessFilter.h"
+#include "batch/filters/MarginFilter.h"
+#include "batch/filters/ScaleFilter.h"
+#include "batch/support/BatchUiFixtures.h"
+
+using namespace batchui;
+
+namespace {
+
+// A filter that always fails, as a damaged frame picture or an exhausted
+// resource limit makes a real one fail.
+class FailingFilter : public Filter
+{
+public:
+    FailingFilter() : Filter("Broken") { m_bEnabled = true; }
+    void Apply(Magick::Image&) override { throw Magick::ErrorResourceLimit("out of pixels"); }
+    std::unique_ptr<Filter> Clone() const override { return std::make_unique<FailingFilter>(); }
+};
+
+class PreviewWorkerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        doc.OnNewDocument();
+        doc.m_strCurrent = WritePhoto(dir.path(), "photo.png", 320, 240);
+        scale = dynamic_cast<ScaleFilter*>(doc.FindFilter("Scale"));
+        brightness = dynamic_cast<BrightnessFilter*>(doc.FindFilter("Brightness"));
+        margin = dynamic_cast<MarginFilter*>(doc.FindFilter("Margin"));
+        ASSERT_TRUE(scale && brightness && margin);
+    }
+
+    QImage BuildWith(PreviewCache& cache)
+    {
+        std::unique_ptr<PreviewRequest> request = PreviewRequest::Take(doc);
+        std::unique_ptr<PreviewResult> result = PreviewWorker::Build(*request, cache);
+        EXPECT_EQ(result->status, PreviewResult::Ok) << result->message.toStdString();
+        return result->image;
+    }
+
+    QTemporaryDir dir;
+    CTolvaneDoc doc;
+    ScaleFilter* scale = nullptr;
+    BrightnessFilter* brightness = nullptr;
+    MarginFilter* margin = nullptr;
+};
+
+} // namespace
+
+// Every step reuses what the cache kept; each picture equals a build from scratch.
+TEST_F(PreviewWorkerTest, ReusedStepsGiveTheSamePixelsAsAFullRun)
+{
+    scale->m_bEnabled = true;
+    scale->m_nPercent = 75;
+    margin->m_bEnabled = true;
+    margin->m_nRadius = 20;
+    PreviewCache cache;
+    const std::vector<std::function<void()>> steps = {
+        [] {},
+        [&] { brightness->m_bEnabled = true, brightness->m_nLevel = 1; },
+        [&] { brightness->m_nLevel = 2; },
+        [&] { brightness->m_nLevel = 3; },
+        [&] { scale->m_nPercent = 50; },
+        [&] { brightness->m_bEnabled = false; },
+        [&] { doc.m_bApplyFilters = false; },
+        [&] { doc.m_bApplyFilters = true; },
+        [&] { margin->m_nRadius = 0; },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        const QImage reused = BuildWith(cache);
+        PreviewCache fresh;
+        const QImage full = BuildWith(fresh);
+        ASSERT_FALSE(full.isNull());
+        EXPECT_EQ(reused, full) << "step " << i;
+    }
+    EXPECT_EQ(BuildWith(cache).width(), 160 + 2 * margin->m_rectMargins.left);
+}
+
+TEST_F(PreviewWorkerTest, ChangedFileIsReadAgain)
+{
+    PreviewCache cache;
+    EXPECT_EQ(BuildWith(cache).size(), QSize(320, 240));
+    WritePhoto(dir.path(), "photo.png", 200, 100);
+    EXPECT_EQ(BuildWith(cache).size(), QSize(200, 100));
+}
+
+TEST_F(PreviewWorkerTest, FailingFilterShowsThePhotoUnfilteredAndNamesIt)
+{
+    brightness->m_bEnabled = true;
+    brightness->m_nLevel = 5;
+    std::unique_ptr<PreviewRequest> request = PreviewRequest::Take(doc);
+    request->filters.insert(request->filters.begin() + 1, std::make_unique<FailingFilter>());
+    PreviewCache cache;
+    std::unique_ptr<PreviewResult> result = PreviewWorker::Build(*request, cache);
+    EXPECT_EQ(result->status, PreviewResult::FilterFailed);
+    EXPECT_TRUE(result->message.startsWith("Filter Broken failed: ")) << result->message.toStdString();
+
+    brightness->m_bEnabled = false;
+    PreviewCache fresh;
+    EXPECT_EQ(result->image, BuildWith(fresh)); // the unfiltered photo
+}
+
+TEST_F(PreviewWorkerTest, TransparentPartsShowTheGround)
+{
+    Magick::Image image(Magick::Geometry(40, 30), Magick::Color("transparent"));
+    image.matte(true);
+    const QString path = dir.filePath("clear.png");
+    image.write(path.toStdString());
+    doc.m_strCurrent = path;
+    PreviewCache cache;
+    const QImage shown = BuildWith(cache);
+    ASSERT_EQ(shown.size(), QSize(40, 30));
+    EXPECT_EQ(shown.pixel(20, 15), qRgb(190, 190, 190));
+}
+
+TEST_F(PreviewWorkerTest, RequestsMeanwhileCoalesceIntoTheNewest)
+{
+    std::vector<std::uint64_t> seen;
+    PreviewWorker worker([&](std::unique_ptr<PreviewResult> r) { seen.push_back(r->generation); });
+    for (std::uint64_t g = 1; g <= 5; ++g) {
+        std::unique_ptr<PreviewRequest> request = PreviewRequest::Take(doc);
+        request->generation = g;
+        worker.Request(std::move(request));
+    }
+    EXPECT_TRUE(worker.IsBusy());
+    for (int i = 0; i < 2000 && worker.IsBusy(); ++i)
+        QTest::qWait(5);
+    ASSERT_FALSE(worker.IsBusy());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_LE(seen.size(), 2u); // the first may have started; the rest became one
+    EXPECT_EQ(seen.back(), 5u);
+}

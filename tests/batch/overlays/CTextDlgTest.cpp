@@ -1,0 +1,217 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "batch/ColorButton.h"
+#include "batch/UpDownButton.h"
+#include "batch/overlays/CTextDlg.h"
+#include "batch/overlays/TextObject.h"
+#include "framework/AfxMessageBox.h"
+#include "support/Screenshots.h"
+
+namespace {
+
+class CTextDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        text.Reset();
+        parent.resize(400, 300);
+        dlg = std::make_unique<CTextDlg>(&text, &parent);
+        dlg->Create(nullptr);
+    }
+
+    QStringList messages;
+    ScopedMessageBoxHook hook{[this](const QString& t, UINT) {
+        messages << t;
+        return IDOK;
+    }};
+    QWidget parent;
+    TextObject text;
+    std::unique_ptr<CTextDlg> dlg;
+};
+
+// Types into the size box as the user does.
+void TypeSize(CTextDlg& dlg, const QString& typed)
+{
+    dlg.m_cbSize->lineEdit()->clear();
+    QTest::keyClicks(dlg.m_cbSize->lineEdit(), typed);
+}
+
+} // namespace
+
+TEST_F(CTextDlgTest, OpensOnAResetOverlayWithItsSettings)
+{
+    EXPECT_EQ(dlg->m_editText->toPlainText(), "Text");
+    ASSERT_GE(dlg->m_cbFont->currentIndex(), 0);
+    // No "Arial" here: the family it resolves to is selected, the face stays.
+    EXPECT_EQ(dlg->m_cbFont->currentText(), QFontInfo(QFont("Arial")).family());
+    EXPECT_EQ(text.m_strFace, "Arial");
+    EXPECT_EQ(dlg->m_cbSize->currentText(), "28");
+    ASSERT_EQ(dlg->m_cbSize->count(), 28);
+    EXPECT_EQ(dlg->m_cbSize->itemText(0), "8");
+    EXPECT_EQ(dlg->m_cbSize->itemText(27), "100");
+    EXPECT_TRUE(dlg->m_btnLeft->isChecked());
+    EXPECT_FALSE(dlg->m_btnCenter->isChecked());
+    EXPECT_TRUE(dlg->m_checkAntialias->isChecked());
+    EXPECT_EQ(dlg->m_sliderOpacity->value(), 255);
+    EXPECT_EQ(dlg->m_sliderShadowOpacity->value(), 255);
+    EXPECT_FALSE(dlg->m_checkShadow->isChecked());
+    EXPECT_FALSE(dlg->m_editShadowX->isEnabled());
+    EXPECT_FALSE(dlg->m_btnShadowColor->isEnabled());
+    EXPECT_TRUE(dlg->m_checkShadow->isEnabled());
+    EXPECT_EQ(dlg->m_editShadowX->text(), "3");
+    EXPECT_EQ(dlg->m_editShadowY->text(), "3");
+    EXPECT_EQ(dlg->m_editBlur->text(), "0");
+    EXPECT_TRUE(messages.isEmpty());
+    support::SaveScreenshot(*dlg, "batch-text-dialog");
+}
+
+namespace {
+
+struct SizeCase
+{
+    const char* name;
+    const char* typed;
+    int size; // the overlay's size afterwards
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TypedSizeTest : public CTextDlgTest, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+} // namespace
+
+TEST_P(TypedSizeTest, TakesSevenToAThousand)
+{
+    TypeSize(*dlg, QString::fromLatin1(GetParam().typed));
+    EXPECT_EQ(text.m_nSize, GetParam().size);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TypedSizeTest,
+                         ::testing::Values(SizeCase{"six", "6", 28}, SizeCase{"seven", "7", 7},
+                                           SizeCase{"large", "150", 150},
+                                           SizeCase{"above_limit", "1001", 100},
+                                           SizeCase{"letters", "ab", 28},
+                                           SizeCase{"leading_number", "12pt", 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CTextDlgTest, ListSizeAlignmentAndLiveText)
+{
+    dlg->m_cbSize->setCurrentIndex(0);
+    emit dlg->m_cbSize->activated(0);
+    EXPECT_EQ(text.m_nSize, 8);
+
+    dlg->m_btnCenter->click();
+    EXPECT_EQ(text.m_nAlign, 1);
+    EXPECT_FALSE(dlg->m_btnLeft->isChecked());
+    EXPECT_FALSE(dlg->m_btnRight->isChecked());
+    dlg->m_btnCenter->click(); // the checked one again: stays centred
+    EXPECT_TRUE(dlg->m_btnCenter->isChecked());
+    EXPECT_EQ(text.m_nAlign, 1);
+
+    const int narrow = text.m_rect.Width();
+    dlg->m_editText->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dlg->m_editText, " and more");
+    EXPECT_EQ(text.m_strText, "Text and more");
+    EXPECT_GT(text.m_rect.Width(), narrow);
+    QTest::keyClick(dlg->m_editText, Qt::Key_Return);
+    QTest::keyClicks(dlg->m_editText, "x");
+    EXPECT_EQ(text.m_strText, "Text and more\r\nx");
+}
+
+TEST_F(CTextDlgTest, EachNumberEditChecksOnlyItself)
+{
+    dlg->m_checkShadow->click();
+    EXPECT_TRUE(text.m_bShadow);
+    EXPECT_TRUE(dlg->m_editShadowX->isEnabled());
+
+    // A lone sign is unfinished: no message, nothing taken.
+    dlg->m_editShadowX->clear();
+    QTest::keyClicks(dlg->m_editShadowX, "-");
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(text.m_nShadowX, 3);
+    QTest::keyClicks(dlg->m_editShadowX, "4");
+    EXPECT_EQ(text.m_nShadowX, -4);
+
+    dlg->m_editShadowY->clear();
+    QTest::keyClicks(dlg->m_editShadowY, "15");
+    EXPECT_EQ(messages.last(), "Enter an integer between -10 and 10.");
+    EXPECT_EQ(text.m_nShadowY, 1); // "1" was taken before the "5"
+
+    // The bad Y blocks neither the text nor antialias nor the blur.
+    messages.clear();
+    dlg->m_checkAntialias->click();
+    EXPECT_FALSE(text.m_bAntialias);
+    dlg->m_editText->moveCursor(QTextCursor::End);
+    QTest::keyClicks(dlg->m_editText, "!");
+    EXPECT_EQ(text.m_strText, "Text!");
+    dlg->m_spinBlur->StepBy(1);
+    EXPECT_EQ(text.m_nBlur, 1);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // OK runs the whole exchange: the bad Y keeps the dialog open.
+    dlg->show();
+    dlg->accept();
+    EXPECT_EQ(messages, QStringList{"Enter an integer between -10 and 10."});
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->m_editShadowY->setText("2");
+    dlg->accept();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST(TextObjectEditProperties, CancelRestoresOkKeeps)
+{
+    TextObject text;
+    text.Reset();
+    QWidget parent;
+    parent.resize(300, 200);
+    const CRect before = text.m_rect;
+
+    auto edit = [&](bool cancel) {
+        QTimer::singleShot(0, [cancel] {
+            auto* dlg = qobject_cast<CTextDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->m_editText->moveCursor(QTextCursor::End);
+            QTest::keyClicks(dlg->m_editText, " longer");
+            dlg->m_cbSize->lineEdit()->clear();
+            QTest::keyClicks(dlg->m_cbSize->lineEdit(), "40");
+            dlg->m_checkShadow->click();
+            if (cancel)
+                dlg->close(); // the close box acts as Cancel
+            else
+                dlg->accept();
+        });
+        text.EditProperties(&parent);
+    };
+
+    edit(true);
+    EXPECT_EQ(text.m_strText, "Text");
+    EXPECT_EQ(text.m_nSize, 28);
+    EXPECT_FALSE(text.m_bShadow);
+    EXPECT_EQ(text.m_rect, before);
+
+    edit(false);
+    EXPECT_EQ(text.m_strText, "Text longer");
+    EXPECT_EQ(text.m_nSize, 40);
+    EXPECT_TRUE(text.m_bShadow);
+    EXPECT_GT(text.m_rect.Width(), before.Width());
+}
