@@ -179,7 +179,8 @@ QPalette LookStyle::standardPalette() const
     pal.setColor(QPalette::ButtonText,
                  QColor(m_lookId == ID_VIEW_APPLOOK_OFF_2007_BLACK ? "#ffffff" : "#000000"));
     pal.setColor(QPalette::Base, Qt::white);
-    pal.setColor(QPalette::AlternateBase, window.lighter(106));
+    // Alternate rows of the white lists: a light tint, also in the dark look.
+    pal.setColor(QPalette::AlternateBase, window.lightness() < 128 ? QColor("#efefef") : window.lighter(106));
     pal.setColor(QPalette::Text, Qt::black);
     pal.setColor(QPalette::BrightText, Qt::white);
     pal.setColor(QPalette::Highlight, QColor(c.highlight));
