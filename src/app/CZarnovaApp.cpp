@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <Magick++.h>
 
@@ -18,6 +19,7 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CContextMenuManager.h"
 #include "framework/CSingleDocTemplate.h"
+#include "framework/ImageLibraryLimits.h"
 #include "res/ResourceIds.h"
 
 CZarnovaApp theApp;
@@ -57,6 +59,7 @@ void CZarnovaApp::Step(const char* name)
 bool CZarnovaApp::InitInstance()
 {
     Magick::InitializeMagick(nullptr);
+    ImageLibraryLimits::Apply();
     Step("InitializeMagick");
     // Text is measured and drawn by Qt: no graphics-library session to open.
     m_gdiplusToken = 1;
@@ -71,6 +74,9 @@ bool CZarnovaApp::InitInstance()
     InitOsVersion();
     Step("GetVersionExW");
     SetRegistryKey(QStringLiteral("DRAVIK Photo"));
+    // Ties the main window to the installed launcher (dravik-photo.desktop):
+    // the desktop then shows the launcher's name and icon for it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("dravik-photo"));
     LoadStdProfileSettings(4);
     Step("LoadStdProfileSettings");
     InitContextMenuManager();

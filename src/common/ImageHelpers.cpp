@@ -5,8 +5,10 @@
 #include <optional>
 
 #include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
+
+#include "framework/ImageLibraryLimits.h"
+#include "framework/RegularFile.h"
 
 namespace {
 
@@ -15,21 +17,13 @@ using Magick::Quantum;
 
 constexpr int kBifPrefix = 4;
 
-// The whole file from `prefix` on, read once.
+// The whole file from `prefix` on, read once; only a regular file of at
+// most the picture bound is read.
 bool ReadFileBytes(const QString& path, qint64 prefix, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size() - prefix;
-    if (size <= 0 || !file.seek(prefix))
-        return false;
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return file.read(bytes.data(), size) == size;
+    return RegularFile::Read(path, prefix, ImageLibraryLimits::kMaxPictureFileBytes, bytes) ==
+               RegularFile::Status::Ok &&
+           !bytes.isEmpty();
 }
 
 // Formats whose data the library cannot recognise by itself; their extension
@@ -50,7 +44,60 @@ int BigEndian16(const unsigned char* p)
     return (p[0] << 8) | p[1];
 }
 
-// Stored width and height from a JPEG's frame header, without decoding.
+bool SwapsSides(Magick::OrientationType orientation)
+{
+    return orientation == Magick::LeftTopOrientation || orientation == Magick::RightTopOrientation ||
+           orientation == Magick::RightBottomOrientation || orientation == Magick::LeftBottomOrientation;
+}
+
+bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const QSize& minSize,
+               QSize* fullSize)
+{
+    QByteArray bytes;
+    if (!ReadFileBytes(path, prefix, bytes))
+        return false;
+    try {
+        // Only a reduction of at least one half is asked for: the decoder
+        // would otherwise enlarge a picture smaller than the hint.
+        std::optional<QSize> stored;
+        if (!minSize.isEmpty())
+            stored = JpegFrameSize(bytes);
+        const bool reduce =
+            stored && stored->width() >= 2 * minSize.width() && stored->height() >= 2 * minSize.height();
+
+        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
+        bytes.clear();
+        Magick::Image decoded;
+        if (const auto decoder = DecoderFromExtension(path))
+            decoded.magick(*decoder);
+        if (reduce)
+            decoded.size(Magick::Geometry(unsigned(minSize.width()), unsigned(minSize.height())));
+        try {
+            decoded.read(blob);
+        } catch (const Magick::Warning&) {
+            // A picture that decoded with only a warning (a cut-off JPEG, a
+            // PNG with a known-incorrect profile) is kept.
+            if (!decoded.isValid() || decoded.columns() == 0 || decoded.rows() == 0)
+                return false;
+        }
+
+        const bool swap = SwapsSides(decoded.orientation());
+        AutoOrientImage(decoded);
+        if (fullSize) {
+            if (reduce)
+                *fullSize = swap ? stored->transposed() : *stored;
+            else
+                *fullSize = QSize(int(decoded.columns()), int(decoded.rows()));
+        }
+        image = decoded;
+        return true;
+    } catch (const Magick::Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 std::optional<QSize> JpegFrameSize(const QByteArray& bytes)
 {
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -86,53 +133,6 @@ std::optional<QSize> JpegFrameSize(const QByteArray& bytes)
     }
     return std::nullopt;
 }
-
-bool SwapsSides(Magick::OrientationType orientation)
-{
-    return orientation == Magick::LeftTopOrientation || orientation == Magick::RightTopOrientation ||
-           orientation == Magick::RightBottomOrientation || orientation == Magick::LeftBottomOrientation;
-}
-
-bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const QSize& minSize,
-               QSize* fullSize)
-{
-    QByteArray bytes;
-    if (!ReadFileBytes(path, prefix, bytes))
-        return false;
-    try {
-        // Only a reduction of at least one half is asked for: the decoder
-        // would otherwise enlarge a picture smaller than the hint.
-        std::optional<QSize> stored;
-        if (!minSize.isEmpty())
-            stored = JpegFrameSize(bytes);
-        const bool reduce =
-            stored && stored->width() >= 2 * minSize.width() && stored->height() >= 2 * minSize.height();
-
-        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
-        bytes.clear();
-        Magick::Image decoded;
-        if (const auto decoder = DecoderFromExtension(path))
-            decoded.magick(*decoder);
-        if (reduce)
-            decoded.size(Magick::Geometry(unsigned(minSize.width()), unsigned(minSize.height())));
-        decoded.read(blob);
-
-        const bool swap = SwapsSides(decoded.orientation());
-        AutoOrientImage(decoded);
-        if (fullSize) {
-            if (reduce)
-                *fullSize = swap ? stored->transposed() : *stored;
-            else
-                *fullSize = QSize(int(decoded.columns()), int(decoded.rows()));
-        }
-        image = decoded;
-        return true;
-    } catch (const Magick::Exception&) {
-        return false;
-    }
-}
-
-} // namespace
 
 bool LoadImageFile(Magick::Image& image, const QString& path)
 {

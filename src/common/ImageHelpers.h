@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -10,8 +12,10 @@
 
 // Stateless picture helpers; every function may run on any thread.
 
-// Reads a whole picture file into `image`. True on success; on false `image`
-// may hold a partly decoded picture, so callers rely on the result alone.
+// Reads a whole picture file into `image`. True on success, also when the
+// picture decoded with only a warning; on false `image` may hold a partly
+// decoded picture, so callers rely on the result alone. Only regular files
+// within the picture size bound are read.
 bool LoadImageFile(Magick::Image& image, const QString& path);
 
 // As LoadImageFile, for *.bif pictures: the first four bytes are skipped.
@@ -23,6 +27,10 @@ bool LoadBifImage(Magick::Image& image, const QString& path);
 // `fullSize`, when given, receives the upright size at full resolution.
 bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, const QSize& minSize,
                       QSize* fullSize);
+
+// Stored width and height from a JPEG's frame header, without decoding;
+// none when the bytes are no JPEG or end before a frame header.
+std::optional<QSize> JpegFrameSize(const QByteArray& bytes);
 
 // Turns a decoded photo upright by its stored orientation and marks it
 // top-left, so that it is not turned twice when written out again.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HostileFiles.h"
 #include "support/PictureFixtures.h"
 
 using fixtures::PixelAt;
@@ -79,15 +80,45 @@ TEST_F(ImageHelpersTest, ReadersDecodeFilesAndReportFailures)
     }
 }
 
-TEST_F(ImageHelpersTest, DecoderWarningIsAFailure)
+TEST_F(ImageHelpersTest, PictureThatDecodesWithOnlyAWarningIsKept)
 {
     // A JPEG cut short decodes with only a warning ("premature end").
     Magick::Image noisy = fixtures::Solid(300, 300, "white");
     noisy.addNoise(Magick::GaussianNoise);
     QByteArray jpeg = fixtures::Encode(noisy, "JPEG");
     jpeg.truncate(jpeg.size() / 2);
+    const QString cut = fixtures::WriteFile(dir, "cut.jpg", jpeg);
     Magick::Image image;
-    EXPECT_FALSE(LoadImageFile(image, fixtures::WriteFile(dir, "cut.jpg", jpeg)));
+    ASSERT_TRUE(LoadImageFile(image, cut));
+    EXPECT_EQ(image.columns(), 300u);
+    QSize full;
+    ASSERT_TRUE(LoadImageReduced(image, cut, 0, QSize(50, 50), &full));
+    EXPECT_EQ(full, QSize(300, 300));
+}
+
+// Every reader at every hostile file: a clean answer at once, the limits
+// holding (the bombs would take gigabytes), never blocking on a FIFO.
+TEST_F(ImageHelpersTest, HostileFilesTable)
+{
+    const std::vector<fixtures::HostileFile> files = fixtures::MakeHostileFiles(dir.path());
+    for (const fixtures::HostileFile& f : files) {
+        SCOPED_TRACE(f.name);
+        const bool bif = f.path.endsWith(QLatin1String(".bif"));
+        Magick::Image image;
+        if (bif) {
+            EXPECT_FALSE(LoadBifImage(image, f.path));
+            EXPECT_FALSE(LoadImageReduced(image, f.path, 4, QSize(32, 32), nullptr));
+            continue;
+        }
+        EXPECT_EQ(LoadImageFile(image, f.path), f.decodes);
+        if (f.decodes)
+            EXPECT_EQ(image.columns(), 64u);
+        QSize full;
+        Magick::Image reduced;
+        EXPECT_EQ(LoadImageReduced(reduced, f.path, 0, QSize(16, 16), &full), f.decodes);
+        if (f.decodes)
+            EXPECT_EQ(full, QSize(64, 48));
+    }
 }
 
 // Where the stored top-left corner shows after turning upright, per orientation.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <Magick++.h>
+
+// Files the tests make and read back. Outside names are never handed to the
+// image library as names (it would read "xc:red" as a picture): pictures go
+// through their bytes.
+namespace support {
+
+// Writes `bytes` to `path`, creating the folders on the way; a failure fails
+// the calling test (gtest's ADD_FAILURE) and returns false.
+bool WriteFile(const QString& path, const QByteArray& bytes);
+
+// The whole file; empty when it cannot be read.
+QByteArray ReadFile(const QString& path);
+
+// The picture encoded by the library in `format` ("PNG", "JPEG", "TGA"...),
+// 8 bits per channel.
+QByteArray Encode(Magick::Image image, const std::string& format);
+
+// Writes `image` at 8 bits into `path`, in the format its extension names.
+bool WritePicture(const Magick::Image& image, const QString& path);
+
+// Reads a written picture back from its bytes; an empty image when it cannot
+// be read.
+Magick::Image ReadBack(const QString& path);
+
+// The names in a folder, hidden ones included, in name order.
+QStringList FolderEntries(const QString& folder);
+
+} // namespace support
