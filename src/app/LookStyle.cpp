@@ -1,10 +1,13 @@
 #include "app/LookStyle.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include <QApplication>
 #include <QColor>
+#include <QPainter>
+#include <QStyleOption>
 #include <QStyleFactory>
 
 #include "common/PaneCaption.h"
@@ -200,6 +203,29 @@ QPalette LookStyle::standardPalette() const
         pal.setColor(QPalette::Disabled, role, QColor(x.disabled));
     pal.setColor(QPalette::Disabled, QPalette::Text, QColor(kBaseDisabled));
     return pal;
+}
+
+void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const
+{
+    if (element == PE_IndicatorMenuCheckMark) {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (item && item->checkType == QStyleOptionMenuItem::Exclusive) {
+            if (!item->checked)
+                return;
+            // The bullet of a radio item, in the item's text colour.
+            const QRectF box = option->rect;
+            const qreal radius = std::max<qreal>(2.5, std::min(box.width(), box.height()) / 5.0);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(option->palette.color(QPalette::Text));
+            painter->drawEllipse(box.center(), radius, radius);
+            painter->restore();
+            return;
+        }
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 QPalette LookStyle::MenuPalette() const

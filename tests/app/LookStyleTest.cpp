@@ -249,3 +249,35 @@ TEST(LookStyleTest, AboutLinkAndFileTypeListReadInEveryLook)
     }
     LookStyle::Apply(ID_VIEW_APPLOOK_WINDOWS_7);
 }
+
+TEST(LookStyleTest, RadioMenuItemsGetABulletNotACheckMark)
+{
+    for (unsigned id : {ID_VIEW_APPLOOK_WIN_2000, ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_WINDOWS_7}) {
+        LookStyle style(id);
+        auto draw = [&](QStyleOptionMenuItem::CheckType type, bool checked) {
+            QStyleOptionMenuItem item;
+            item.rect = QRect(0, 0, 14, 14);
+            item.palette = style.standardPalette();
+            item.state = QStyle::State_Enabled;
+            item.checkType = type;
+            item.checked = checked;
+            QImage image(14, 14, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            style.drawPrimitive(QStyle::PE_IndicatorMenuCheckMark, &item, &p);
+            p.end();
+            return image;
+        };
+        const QImage bullet = draw(QStyleOptionMenuItem::Exclusive, true);
+        const QImage check = draw(QStyleOptionMenuItem::NonExclusive, true);
+        // A round dot: inked at its centre, blank in the corners, unlike the check mark.
+        EXPECT_LT(qGray(bullet.pixel(7, 7)), 100) << id;
+        for (QPoint corner : {QPoint(1, 1), QPoint(12, 1), QPoint(1, 12), QPoint(12, 12)})
+            EXPECT_EQ(bullet.pixel(corner), qRgb(255, 255, 255)) << id;
+        EXPECT_NE(bullet, check) << id;
+        // An unchecked radio item shows nothing.
+        QImage blank(14, 14, QImage::Format_ARGB32);
+        blank.fill(Qt::white);
+        EXPECT_EQ(draw(QStyleOptionMenuItem::Exclusive, false), blank) << id;
+    }
+}
