@@ -71,17 +71,21 @@ Magick::Image CoordinatePicture(int width, int height, int step)
 
 Magick::Image PhotoLike(int width, int height)
 {
-    Magick::Image image;
-    image.size(Magick::Geometry(width, height));
-    image.read("gradient:#204080-#e0c090");
-    std::list<Magick::Drawable> shapes;
-    shapes.push_back(Magick::DrawableFillColor("#d03020"));
-    shapes.push_back(
-        Magick::DrawableCircle(width * 0.3, height * 0.4, width * 0.3 + height * 0.15, height * 0.4));
-    shapes.push_back(Magick::DrawableFillColor("#208040"));
-    shapes.push_back(Magick::DrawableRectangle(width * 0.55, height * 0.5, width * 0.85, height * 0.8));
-    image.draw(shapes);
-    image.addNoise(Magick::GaussianNoise);
+    Magick::Image image(Magick::Geometry(width, height), Magick::Color("#5b9be0"));
+    image.classType(Magick::DirectClass);
+    std::list<Magick::Drawable> draw;
+    const double w = width, h = height;
+    draw.push_back(Magick::DrawableFillColor(Magick::Color("#9cc8f0")));
+    draw.push_back(Magick::DrawableRectangle(0, h * 0.35, w, h));
+    draw.push_back(Magick::DrawableFillColor(Magick::Color("#ffd84a")));
+    draw.push_back(Magick::DrawableCircle(w * 0.72, h * 0.3, w * 0.72 + h * 0.1, h * 0.3));
+    draw.push_back(Magick::DrawableFillColor(Magick::Color("#3f8f3a")));
+    draw.push_back(Magick::DrawableEllipse(w * 0.3, h * 1.05, w * 0.55, h * 0.45, 0, 360));
+    draw.push_back(Magick::DrawableFillColor(Magick::Color("#2d6e2f")));
+    draw.push_back(Magick::DrawableEllipse(w * 0.85, h * 1.1, w * 0.5, h * 0.4, 0, 360));
+    draw.push_back(Magick::DrawableFillColor(Magick::Color("#402010")));
+    draw.push_back(Magick::DrawableRectangle(w * 0.08, h * 0.08, w * 0.2, h * 0.2));
+    image.draw(draw);
     image.depth(8);
     return image;
 }

@@ -38,8 +38,9 @@ Magick::Image SolidPicture(int width, int height, const Pixel& colour);
 // step above 1 shows blended pixels. Sides up to 256 / step.
 Magick::Image CoordinatePicture(int width, int height, int step = 1);
 
-// A photo-like picture: smooth gradients, two sharp shapes and noise, 8 bits
-// deep.
+// A photo-like picture: sky, sun and hills, with a dark mark (#402010) from
+// 8 % to 20 % of each side in its top-left quarter, so that orientation and
+// placement can be seen. 8 bits deep, no matte.
 Magick::Image PhotoLike(int width, int height);
 
 } // namespace support
