@@ -112,7 +112,8 @@ AutoHideManager::~AutoHideManager()
 {
     // Focus changes still fire while the window's children go.
     disconnect(m_focusConnection);
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
     if (m_animation)
         m_animation->stop();
 }
