@@ -3,6 +3,7 @@
 // menu's radio group.
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -525,6 +526,55 @@ TEST_F(FrameInUse, PaneDockedOnANewSideKeepsAUsableSize)
         Settle();
         EXPECT_EQ(ExtentAcross(c.pane, c.from), before);
     }
+}
+
+TEST_F(FrameInUse, PaneFloatedAndDockedAgainKeepsAUsableSize)
+{
+    CMainFrame* frame = Frame();
+    BatchListPane* pane = frame->m_wndSelection.get();
+    pane->setFloating(true);
+    pane->resize(300, 40); // small while floating
+    Settle();
+    pane->setFloating(false);
+    Settle();
+    ASSERT_EQ(frame->dockWidgetArea(pane), Qt::TopDockWidgetArea);
+    const int room = pane->height() + frame->centralWidget()->height();
+    EXPECT_GE(pane->height(), std::min(100, room / 3));
+    frame->resizeDocks({pane}, {100}, Qt::Vertical);
+}
+
+TEST_F(FrameInUse, SlideAnimatesToItsPlaceAndOutOfSight)
+{
+    CMainFrame* frame = Frame();
+    AutoHideManager* autoHide = frame->GetAutoHideManager();
+    // A long wait before hiding: only the slide itself moves the pane here.
+    const AutoHideManager::Timing quick = AutoHideManager::SetTiming({0, 100000, 60});
+    auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i)
+            QTest::qWait(10);
+        return done();
+    };
+    ControlPane* pane = frame->m_wndControlPanel.get();
+    ASSERT_TRUE(pane->SetAutoHideMode(true));
+    autoHide->SlideIn(pane); // at once, before the strip has been laid out
+    EXPECT_TRUE(pane->isVisible());
+    Settle();
+    const QRect target = autoHide->SlideRect(pane);
+    EXPECT_TRUE(waitUntil([&] { return pane->pos() == target.topLeft(); }))
+        << pane->pos().x() << "," << pane->pos().y() << " vs " << target.x() << "," << target.y()
+        << " visible " << pane->isVisible() << " slid " << (autoHide->SlidPane() == pane);
+    autoHide->SlideOut(true);
+    EXPECT_EQ(autoHide->SlidPane(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !pane->isVisible(); }));
+    // Slid in again while the slide out still runs: it stays.
+    autoHide->SlideIn(pane);
+    autoHide->SlideOut(true);
+    autoHide->SlideIn(pane);
+    QTest::qWait(150);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->pos(), target.topLeft());
+    autoHide->SlideOut(false);
+    AutoHideManager::SetTiming(quick);
 }
 
 TEST_F(FrameInUse, FocusedPaneDrawsItsCaptionInTheActiveColour)
