@@ -570,9 +570,8 @@ TEST_F(FrameInUse, SlideAnimatesToItsPlaceAndOutOfSight)
     autoHide->SlideIn(pane);
     autoHide->SlideOut(true);
     autoHide->SlideIn(pane);
-    QTest::qWait(150);
+    EXPECT_TRUE(waitUntil([&] { return pane->pos() == target.topLeft(); }));
     EXPECT_TRUE(pane->isVisible());
-    EXPECT_EQ(pane->pos(), target.topLeft());
     autoHide->SlideOut(false);
     AutoHideManager::SetTiming(quick);
 }
