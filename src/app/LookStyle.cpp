@@ -1,10 +1,13 @@
 #include "app/LookStyle.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include <QApplication>
 #include <QColor>
+#include <QPainter>
+#include <QStyleOption>
 #include <QStyleFactory>
 
 #include "common/PaneCaption.h"
@@ -179,7 +182,8 @@ QPalette LookStyle::standardPalette() const
     pal.setColor(QPalette::ButtonText,
                  QColor(m_lookId == ID_VIEW_APPLOOK_OFF_2007_BLACK ? "#ffffff" : "#000000"));
     pal.setColor(QPalette::Base, Qt::white);
-    pal.setColor(QPalette::AlternateBase, window.lighter(106));
+    // Alternate rows of the white lists: a light tint, also in the dark look.
+    pal.setColor(QPalette::AlternateBase, window.lightness() < 128 ? QColor("#efefef") : window.lighter(106));
     pal.setColor(QPalette::Text, Qt::black);
     pal.setColor(QPalette::BrightText, Qt::white);
     pal.setColor(QPalette::Highlight, QColor(c.highlight));
@@ -199,6 +203,29 @@ QPalette LookStyle::standardPalette() const
         pal.setColor(QPalette::Disabled, role, QColor(x.disabled));
     pal.setColor(QPalette::Disabled, QPalette::Text, QColor(kBaseDisabled));
     return pal;
+}
+
+void LookStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const
+{
+    if (element == PE_IndicatorMenuCheckMark) {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (item && item->checkType == QStyleOptionMenuItem::Exclusive) {
+            if (!item->checked)
+                return;
+            // The bullet of a radio item, in the item's text colour.
+            const QRectF box = option->rect;
+            const qreal radius = std::max<qreal>(2.5, std::min(box.width(), box.height()) / 5.0);
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(option->palette.color(QPalette::Text));
+            painter->drawEllipse(box.center(), radius, radius);
+            painter->restore();
+            return;
+        }
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
 QPalette LookStyle::MenuPalette() const

@@ -29,6 +29,9 @@ public:
 
     unsigned LookId() const { return m_lookId; }
     QPalette standardPalette() const override;
+    // Radio items of menus get a bullet, check items a check mark.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
     // The palette of menus and of lists that pop up as menus.
     QPalette MenuPalette() const;
     QString StyleSheet() const;

@@ -141,6 +141,33 @@ void DockingPane::EnsureDockedExtent()
     const int least = MinimumDockedExtent(area);
     if (current < least)
         frame->resizeDocks({this}, {least}, vertical ? Qt::Horizontal : Qt::Vertical);
+
+    // Along the side, when other panes share it: more than the caption. All
+    // of the side's panes get their share at once, or the layout scales the
+    // one size it is given.
+    const QList<QDockWidget*> tabbed = frame->tabifiedDockWidgets(this);
+    QList<QDockWidget*> others;
+    QList<int> otherSizes;
+    int room = vertical ? height() : width();
+    for (QDockWidget* dock : frame->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock == this || dock->isHidden() || dock->isFloating() || frame->dockWidgetArea(dock) != area ||
+            tabbed.contains(dock))
+            continue;
+        others.append(dock);
+        otherSizes.append(vertical ? dock->height() : dock->width());
+        room += otherSizes.back();
+    }
+    const int along = vertical ? height() : width();
+    const int leastAlong = std::min(InitialExtent(), room / 3);
+    if (others.isEmpty() || along >= leastAlong)
+        return;
+    const int othersBefore = room - along;
+    const int othersAfter = room - leastAlong;
+    for (int& size : otherSizes)
+        size = othersBefore > 0 ? size * othersAfter / othersBefore : othersAfter / int(otherSizes.size());
+    others.append(this);
+    otherSizes.append(leastAlong);
+    frame->resizeDocks(others, otherSizes, vertical ? Qt::Vertical : Qt::Horizontal);
 }
 
 void DockingPane::ShowPane(bool show, bool, bool activate)

@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QEvent>
 #include <QIODevice>
+#include <QLayout>
 #include <QMainWindow>
 #include <QPropertyAnimation>
 
@@ -112,7 +113,8 @@ AutoHideManager::~AutoHideManager()
 {
     // Focus changes still fire while the window's children go.
     disconnect(m_focusConnection);
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
     if (m_animation)
         m_animation->stop();
 }
@@ -364,6 +366,9 @@ void AutoHideManager::SlideIn(QDockWidget* pane, bool activate)
     m_hideTimer.stop();
     if (m_slid && m_slid != pane)
         SlideOut(false);
+    // A strip just shown or a pane just pinned off: the docks take their places first.
+    if (QLayout* layout = m_window->layout())
+        layout->activate();
     const QRect target = SlideRect(pane);
     const bool already = m_slid == pane && pane->isVisible();
     if (m_animation)

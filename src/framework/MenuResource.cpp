@@ -3,11 +3,30 @@
 #include <map>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 
 namespace {
 
 constexpr const char* kCommandIdProperty = "dravikCommandId";
+constexpr const char* kRadioGroupName = "radioGroup";
+
+// The exclusive group of the outermost menu that holds the action.
+QActionGroup* RadioGroupFor(QAction* action)
+{
+    auto* menu = qobject_cast<QMenu*>(action->parent());
+    if (!menu)
+        return nullptr;
+    while (auto* outer = qobject_cast<QMenu*>(menu->parent()))
+        menu = outer;
+    auto* group = menu->findChild<QActionGroup*>(QLatin1String(kRadioGroupName), Qt::FindDirectChildrenOnly);
+    if (!group) {
+        group = new QActionGroup(menu); // owned by the menu
+        group->setObjectName(QLatin1String(kRadioGroupName));
+        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    }
+    return group;
+}
 
 std::map<UINT, MenuItems>& Resources()
 {
@@ -58,6 +77,15 @@ void CActionCmdUI::SetCheck(int nCheck)
     CCmdUI::SetCheck(nCheck);
     m_action->setCheckable(true);
     m_action->setChecked(nCheck != 0);
+}
+
+void CActionCmdUI::SetRadio(bool bOn)
+{
+    if (!m_action->actionGroup()) {
+        if (QActionGroup* group = RadioGroupFor(m_action))
+            group->addAction(m_action);
+    }
+    CCmdUI::SetRadio(bOn);
 }
 
 void CActionCmdUI::SetText(const QString& text)

@@ -60,6 +60,9 @@ public:
     CActionCmdUI(QAction* action, UINT nID) : CCmdUI(nID), m_action(action) {}
     void Enable(bool bOn = true) override;
     void SetCheck(int nCheck = 1) override;
+    // Radio items of one menu-bar menu (its popups included) form one
+    // exclusive group, drawn with a radio bullet.
+    void SetRadio(bool bOn = true) override;
     void SetText(const QString& text) override;
 
 private:

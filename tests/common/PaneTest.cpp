@@ -1,9 +1,14 @@
+#include <QAbstractButton>
+#include <QApplication>
 #include <QMainWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "common/BPane.h"
 #include "common/Pane.h"
+#include "common/PaneCaption.h"
+#include "common/PaneCaptionButton.h"
 
 namespace {
 
@@ -99,5 +104,44 @@ TEST(PaneTest, PaneCannotBeClosedEvenWhenFloating)
     pane.setFloating(true);
     pane.close();
     EXPECT_TRUE(pane.isVisible());
+    frame.removeDockWidget(&pane);
+}
+
+TEST(PaneTest, CaptionCarriesPinAndFloatButNoCloseAndFloatsThePane)
+{
+    QMainWindow frame;
+    RecordingBPane pane;
+    ASSERT_TRUE(pane.Create("Batch List", &frame, CRect{0, 0, 100, 100}, true, 22701, 0x56002040));
+    frame.addDockWidget(Qt::TopDockWidgetArea, &pane);
+    frame.show();
+    QApplication::processEvents();
+    PaneCaption* caption = pane.Caption();
+    ASSERT_EQ(pane.titleBarWidget(), caption);
+    EXPECT_TRUE(caption->PinButton()->isVisible());
+    EXPECT_TRUE(caption->FloatButton()->isVisible());
+    EXPECT_EQ(caption->findChildren<QAbstractButton*>().size(), 2); // no close button
+    QTest::mouseClick(caption->FloatButton(), Qt::LeftButton);
+    EXPECT_TRUE(pane.isFloating());
+    EXPECT_FALSE(caption->PinButton()->isVisible()); // a floating pane does not auto-hide
+    QTest::mouseClick(caption->FloatButton(), Qt::LeftButton);
+    EXPECT_FALSE(pane.isFloating());
+    EXPECT_EQ(frame.dockWidgetArea(&pane), Qt::TopDockWidgetArea);
+    // Without an auto-hide manager on the frame, the pin does nothing.
+    EXPECT_FALSE(pane.SetAutoHideMode(true));
+    frame.removeDockWidget(&pane);
+}
+
+TEST(PaneTest, FloatingPaneClosesOnceItsFrameHasGone)
+{
+    QMainWindow frame;
+    RecordingBPane pane;
+    ASSERT_TRUE(pane.Create("Control Panel", &frame, CRect{0, 0, 150, 100}, true, 22705, 0x56004140));
+    frame.addDockWidget(Qt::RightDockWidgetArea, &pane);
+    frame.show();
+    pane.setFloating(true);
+    EXPECT_FALSE(pane.close()); // refused while the frame is there
+    frame.hide();
+    EXPECT_TRUE(pane.close());
+    EXPECT_FALSE(pane.isVisible());
     frame.removeDockWidget(&pane);
 }

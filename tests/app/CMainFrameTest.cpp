@@ -1,0 +1,639 @@
+// The main frame in use: quitting with floating and slid-in panes, auto-hidden
+// panes, panes docked on a new side, the focused pane's caption and the look
+// menu's radio group.
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDataStream>
+#include <QDockWidget>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/CMainFrame.h"
+#include "app/CZarnovaApp.h"
+#include "app/DocumentLookup.h"
+#include "app/LookStyle.h"
+#include "app/ModeTabBar.h"
+#include "batch/BBatchListPane.h"
+#include "batch/BControlPane.h"
+#include "browser/BPictureSelectionPane.h"
+#include "browser/PictureSelectionPane.h"
+#include "collage/BatchListPane.h"
+#include "collage/ControlPane.h"
+#include "common/BPane.h"
+#include "common/Pane.h"
+#include "common/PaneCaption.h"
+#include "common/PaneCaptionButton.h"
+#include "framework/AfxMessageBox.h"
+#include "framework/AutoHideBar.h"
+#include "framework/AutoHideManager.h"
+#include "framework/AutoHideTab.h"
+#include "framework/CDocument.h"
+#include "framework/CView.h"
+#include "framework/MenuResource.h"
+#include "framework/WindowId.h"
+#include "res/ResourceIds.h"
+
+namespace {
+
+CMainFrame* Frame()
+{
+    return qobject_cast<CMainFrame*>(theApp.m_pMainWnd.data());
+}
+
+void ClearSettings()
+{
+    QSettings settings(QStringLiteral("DRAVIK Photo"), QStringLiteral("DRAVIK Photo"));
+    settings.clear();
+    settings.sync();
+}
+
+bool IsVertical(Qt::DockWidgetArea side)
+{
+    return side == Qt::LeftDockWidgetArea || side == Qt::RightDockWidgetArea;
+}
+
+int ExtentAcross(const QDockWidget* pane, Qt::DockWidgetArea side)
+{
+    return IsVertical(side) ? pane->width() : pane->height();
+}
+
+// The caption's first row, within the rounding of its gradient.
+bool Near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void Hover(QWidget* widget, bool inside)
+{
+    if (inside) {
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(widget, &leave);
+    }
+}
+
+// A frame of its own, made the application's main window for the test.
+class OwnMainFrame
+{
+public:
+    OwnMainFrame() : m_saved(theApp.m_pMainWnd), frame((ClearSettings(), std::make_unique<CMainFrame>()))
+    {
+        frame->LoadFrame(IDR_MAINFRAME, nullptr);
+        frame->ActivateFrame();
+        theApp.m_pMainWnd = frame.get();
+        Settle();
+    }
+    ~OwnMainFrame()
+    {
+        theApp.m_pMainWnd = m_saved;
+        frame.reset();
+        // Quitting closed every window: the suite's frame comes back.
+        if (m_saved && m_saved->isHidden())
+            m_saved->show();
+    }
+
+private:
+    QPointer<QWidget> m_saved;
+
+public:
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// Runs the application's event loop; a watchdog ends it with 1 if the
+// program does not end it (with 0) by itself.
+int RunEventLoop(const std::function<void()>& start, int watchdogMs = 3000)
+{
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(watchdogMs);
+    QTimer::singleShot(0, start);
+    const int code = QApplication::exec();
+    watchdog.stop();
+    return code;
+}
+
+class FrameInUse : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite()
+    {
+        ClearSettings();
+        ASSERT_TRUE(theApp.InitInstance());
+        ASSERT_NE(Frame(), nullptr);
+        s_timing = AutoHideManager::SetTiming({0, 0, 0});
+        Settle();
+    }
+    static void TearDownTestSuite()
+    {
+        AutoHideManager::SetTiming(s_timing);
+        theApp.ExitInstance();
+        theApp.DestroyWindows();
+    }
+
+protected:
+    void TearDown() override
+    {
+        CMainFrame* frame = Frame();
+        if (frame->m_wndModeTab->currentIndex() != MODE_COLLAGE)
+            frame->m_wndModeTab->setCurrentIndex(MODE_COLLAGE);
+        for (Pane* pane : frame->m_collagePanes)
+            pane->SetAutoHideMode(false);
+        for (BPane* pane : frame->m_batchPanes)
+            pane->SetAutoHideMode(false);
+        Settle();
+    }
+
+    static AutoHideManager::Timing s_timing;
+};
+
+AutoHideManager::Timing FrameInUse::s_timing;
+
+} // namespace
+
+TEST_F(FrameInUse, ExitEndsTheProgramWhateverPanesFloatOrSlideIn)
+{
+    struct Case
+    {
+        const char* name;
+        bool byCommand; // File > Exit, else the frame's close
+        bool slidIn;
+    };
+    const Case cases[] = {
+        {"Exit with a floating pane", true, false},
+        {"close with a floating pane", false, false},
+        {"Exit with a floating and a slid-in pane", true, true},
+        {"close with a floating and a slid-in pane", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnMainFrame own;
+        CMainFrame* frame = own.frame.get();
+        ControlPane* floating = frame->m_wndControlPanel.get();
+        floating->setFloating(true);
+        ASSERT_TRUE(floating->isVisible());
+        PictureSelectionPane* slid = frame->m_wndPictureBrowser.get();
+        if (c.slidIn) {
+            ASSERT_TRUE(slid->SetAutoHideMode(true));
+            frame->GetAutoHideManager()->SlideIn(slid);
+            ASSERT_TRUE(slid->isVisible());
+        }
+        const int code = RunEventLoop([&] {
+            if (c.byCommand)
+                theApp.OnCommand(ID_APP_EXIT);
+            else
+                frame->close();
+        });
+        EXPECT_EQ(code, 0) << "the event loop did not end";
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_FALSE(floating->isVisible());
+        EXPECT_FALSE(slid->isVisible());
+    }
+}
+
+TEST_F(FrameInUse, CancelledSavePromptKeepsFrameAndFloatingPane)
+{
+    OwnMainFrame own;
+    CMainFrame* frame = own.frame.get();
+    frame->m_wndControlPanel->setFloating(true);
+    CDocument* doc = FindDocument(".tqx");
+    doc->SetModifiedFlag(true);
+    int prompts = 0;
+    ScopedMessageBoxHook hook([&](const QString&, UINT) {
+        ++prompts;
+        return IDCANCEL;
+    });
+    const int code = RunEventLoop([] { theApp.OnCommand(ID_APP_EXIT); }, 500);
+    doc->SetModifiedFlag(false);
+    EXPECT_EQ(code, 1) << "the program ended although the prompt was cancelled";
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->m_wndControlPanel->isVisible());
+    EXPECT_TRUE(frame->m_wndControlPanel->isFloating());
+}
+
+TEST_F(FrameInUse, PinOffAndBackKeepsSideAndSize)
+{
+    CMainFrame* frame = Frame();
+    AutoHideManager* autoHide = frame->GetAutoHideManager();
+    ASSERT_NE(autoHide, nullptr);
+    QWidget* view = frame->GetActiveView();
+    for (Pane* pane : frame->m_collagePanes) {
+        SCOPED_TRACE(pane->windowTitle().toStdString());
+        const Qt::DockWidgetArea side = frame->dockWidgetArea(pane);
+        const QRect before = pane->geometry();
+        const QRect viewBefore = view->geometry();
+        EXPECT_TRUE(pane->Caption()->PinButton()->isVisible());
+
+        ASSERT_TRUE(pane->SetAutoHideMode(true));
+        Settle();
+        EXPECT_TRUE(pane->IsAutoHideMode());
+        EXPECT_FALSE(pane->isVisible());
+        EXPECT_FALSE(pane->Caption()->FloatButton()->isVisibleTo(pane));
+        AutoHideTab* tab = autoHide->TabOf(pane);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_TRUE(tab->isVisible());
+        EXPECT_EQ(tab->text(), pane->windowTitle());
+        AutoHideBar* bar = autoHide->Bar(side);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->Side(), side);
+        // The view takes the room the pane had.
+        EXPECT_GT(IsVertical(side) ? view->width() : view->height(),
+                  IsVertical(side) ? viewBefore.width() : viewBefore.height());
+
+        ASSERT_TRUE(pane->SetAutoHideMode(false));
+        Settle();
+        EXPECT_FALSE(pane->IsAutoHideMode());
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_EQ(frame->dockWidgetArea(pane), side);
+        EXPECT_EQ(pane->geometry(), before);
+        EXPECT_EQ(view->geometry(), viewBefore);
+        EXPECT_FALSE(bar->isVisible());
+    }
+}
+
+TEST_F(FrameInUse, TabsOfOneSideShareTheStrip)
+{
+    CMainFrame* frame = Frame();
+    AutoHideManager* autoHide = frame->GetAutoHideManager();
+    // Both left in the collage mode: move the selection to the left first.
+    frame->addDockWidget(Qt::LeftDockWidgetArea, frame->m_wndSelection.get());
+    Settle();
+    ASSERT_TRUE(frame->m_wndPictureBrowser->SetAutoHideMode(true));
+    ASSERT_TRUE(frame->m_wndSelection->SetAutoHideMode(true));
+    AutoHideBar* bar = autoHide->Bar(Qt::LeftDockWidgetArea);
+    EXPECT_EQ(bar->ShownTabCount(), 2);
+    EXPECT_EQ(autoHide->TabOf(frame->m_wndSelection.get())->parentWidget(), bar);
+    EXPECT_EQ(autoHide->TabOf(frame->m_wndPictureBrowser.get())->parentWidget(), bar);
+    frame->m_wndSelection->SetAutoHideMode(false);
+    frame->m_wndPictureBrowser->SetAutoHideMode(false);
+    frame->addDockWidget(Qt::TopDockWidgetArea, frame->m_wndSelection.get());
+    frame->resizeDocks({frame->m_wndSelection.get()}, {100}, Qt::Vertical);
+}
+
+TEST_F(FrameInUse, SlidInPaneShowsOverTheViewAndGoesAgain)
+{
+    CMainFrame* frame = Frame();
+    AutoHideManager* autoHide = frame->GetAutoHideManager();
+    QWidget* view = frame->GetActiveView();
+    struct Case
+    {
+        const char* name;
+        DockingPane* pane;
+        int extent;
+    };
+    const Case cases[] = {
+        {"left", frame->m_wndPictureBrowser.get(), 200},
+        {"right", frame->m_wndControlPanel.get(), 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.pane->SetAutoHideMode(true));
+        Settle();
+        AutoHideTab* tab = autoHide->TabOf(c.pane);
+
+        // A click on the tab: in, over the view, with the focus.
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame);
+        QTest::mouseClick(tab, Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(c.pane->isVisible());
+        EXPECT_EQ(autoHide->SlidPane(), c.pane);
+        EXPECT_EQ(c.pane->geometry(), autoHide->SlideRect(c.pane));
+        EXPECT_EQ(c.pane->width(), c.extent);
+        const QRect viewRect(view->mapTo(frame, QPoint(0, 0)), view->size());
+        const QRect overlap = c.pane->geometry().intersected(viewRect);
+        EXPECT_FALSE(overlap.isEmpty());
+        QWidget* top = frame->childAt(overlap.center());
+        EXPECT_TRUE(top == c.pane || c.pane->isAncestorOf(top)) << "the view covers the pane";
+        EXPECT_TRUE(c.pane->IsActivePane());
+        EXPECT_FALSE(c.pane->isFloating());
+
+        // The pointer leaves, the focus stays inside: it stays until a click elsewhere.
+        Hover(tab, false);
+        Settle();
+        EXPECT_TRUE(c.pane->isVisible());
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() / 2));
+        Settle();
+        EXPECT_FALSE(c.pane->isVisible());
+        EXPECT_EQ(autoHide->SlidPane(), nullptr);
+        EXPECT_TRUE(tab->isVisible());
+
+        // Hovering the tab: in without the focus, out again once the pointer left.
+        view->setFocus();
+        Hover(tab, true);
+        Settle();
+        EXPECT_TRUE(c.pane->isVisible());
+        EXPECT_FALSE(c.pane->IsActivePane());
+        Hover(tab, false);
+        Settle();
+        EXPECT_FALSE(c.pane->isVisible());
+
+        ASSERT_TRUE(c.pane->SetAutoHideMode(false));
+        Settle();
+    }
+}
+
+TEST_F(FrameInUse, ModeSwitchHidesAndShowsAutoHiddenPanesWithTheirMode)
+{
+    CMainFrame* frame = Frame();
+    AutoHideManager* autoHide = frame->GetAutoHideManager();
+    ASSERT_TRUE(frame->m_wndPictureBrowser->SetAutoHideMode(true));
+    frame->m_wndModeTab->setCurrentIndex(MODE_BATCH);
+    ASSERT_TRUE(frame->m_wndBatchControlPanel->SetAutoHideMode(true));
+    frame->m_wndModeTab->setCurrentIndex(MODE_COLLAGE);
+    autoHide->SlideIn(frame->m_wndPictureBrowser.get());
+    ASSERT_TRUE(frame->m_wndPictureBrowser->isVisible());
+
+    frame->m_wndModeTab->setCurrentIndex(MODE_BATCH);
+    EXPECT_FALSE(frame->m_wndPictureBrowser->isVisible());
+    EXPECT_FALSE(autoHide->TabOf(frame->m_wndPictureBrowser.get())->isVisible());
+    EXPECT_FALSE(autoHide->Bar(Qt::LeftDockWidgetArea)->isVisible());
+    EXPECT_TRUE(autoHide->TabOf(frame->m_wndBatchControlPanel.get())->isVisible());
+    EXPECT_FALSE(frame->m_wndBatchControlPanel->isVisible()); // a tab, not slid in
+    EXPECT_TRUE(frame->m_wndBatchPictureBrowser->isVisible());
+
+    frame->m_wndModeTab->setCurrentIndex(MODE_COLLAGE);
+    EXPECT_TRUE(autoHide->TabOf(frame->m_wndPictureBrowser.get())->isVisible());
+    EXPECT_FALSE(frame->m_wndPictureBrowser->isVisible());
+    EXPECT_FALSE(autoHide->TabOf(frame->m_wndBatchControlPanel.get())->isVisible());
+    EXPECT_FALSE(autoHide->Bar(Qt::RightDockWidgetArea)->isVisible() &&
+                 autoHide->Bar(Qt::RightDockWidgetArea)->ShownTabCount() == 0);
+    EXPECT_TRUE(frame->m_wndControlPanel->isVisible());
+}
+
+TEST_F(FrameInUse, AutoHiddenPanesSurviveARestart)
+{
+    {
+        CMainFrame first;
+        ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
+        first.ActivateFrame();
+        Settle();
+        first.resizeDocks({first.m_wndControlPanel.get()}, {180}, Qt::Horizontal);
+        Settle();
+        ASSERT_TRUE(first.m_wndControlPanel->SetAutoHideMode(true));
+        first.m_wndModeTab->setCurrentIndex(MODE_BATCH);
+        ASSERT_TRUE(first.m_wndBatchList->SetAutoHideMode(true));
+        first.m_wndModeTab->setCurrentIndex(MODE_COLLAGE);
+        first.GetAutoHideManager()->SlideIn(first.m_wndControlPanel.get());
+        first.SaveWorkspaceState();
+    }
+    CMainFrame second;
+    ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
+    second.ActivateFrame();
+    Settle();
+    AutoHideManager* autoHide = second.GetAutoHideManager();
+    EXPECT_TRUE(second.m_wndControlPanel->IsAutoHideMode());
+    EXPECT_EQ(autoHide->SideOf(second.m_wndControlPanel.get()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(autoHide->ExtentOf(second.m_wndControlPanel.get()), 180);
+    EXPECT_TRUE(autoHide->TabOf(second.m_wndControlPanel.get())->isVisible());
+    EXPECT_FALSE(second.m_wndControlPanel->isVisible());
+    EXPECT_TRUE(second.m_wndBatchList->IsAutoHideMode());
+    EXPECT_FALSE(autoHide->TabOf(second.m_wndBatchList.get())->isVisible()); // other mode
+    EXPECT_FALSE(second.m_wndPictureBrowser->IsAutoHideMode());
+
+    ASSERT_TRUE(second.m_wndControlPanel->SetAutoHideMode(false));
+    Settle();
+    EXPECT_EQ(second.dockWidgetArea(second.m_wndControlPanel.get()), Qt::RightDockWidgetArea);
+    EXPECT_EQ(second.m_wndControlPanel->width(), 180);
+}
+
+TEST_F(FrameInUse, WorkspaceWithoutOrWithDamagedAutoHideStillLoads)
+{
+    {
+        CMainFrame first;
+        ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
+        first.ActivateFrame();
+        first.resize(870, 640);
+        Settle();
+        first.SaveWorkspaceState();
+    }
+    QByteArray header;
+    {
+        QDataStream out(&header, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(0x41484944) << quint32(1);
+    }
+    auto entry = [&](quint32 count, const QString& name, qint32 side) {
+        QByteArray data = header;
+        QDataStream out(&data, QIODevice::Append);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << count << name << side << qint32(150) << QString() << QString();
+        return data;
+    };
+    struct Case
+    {
+        const char* name;
+        bool present;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"no entry (an older workspace)", false, {}},
+        {"random bytes", true, QByteArray("\x01\x02garbage\xff", 10)},
+        {"header only", true, header},
+        {"huge count", true, entry(1000000, "32705", Qt::RightDockWidgetArea)},
+        {"unknown pane", true, entry(1, "4711", Qt::RightDockWidgetArea)},
+        {"no such side", true, entry(1, "32705", 3)},
+        {"truncated", true, entry(1, "32705", Qt::RightDockWidgetArea).left(20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSettings settings(QStringLiteral("DRAVIK Photo"), QStringLiteral("DRAVIK Photo"));
+            if (c.present)
+                settings.setValue("Workspace/MainFrame/AutoHide", c.data);
+            else
+                settings.remove("Workspace/MainFrame/AutoHide");
+        }
+        CMainFrame frame;
+        ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME, nullptr));
+        frame.ActivateFrame();
+        Settle();
+        EXPECT_EQ(frame.size(), QSize(870, 640));
+        for (Pane* pane : frame.m_collagePanes) {
+            EXPECT_FALSE(pane->IsAutoHideMode());
+            EXPECT_TRUE(pane->isVisible());
+        }
+        for (Qt::DockWidgetArea side : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea,
+                                        Qt::TopDockWidgetArea, Qt::BottomDockWidgetArea})
+            EXPECT_FALSE(frame.GetAutoHideManager()->Bar(side)->isVisible());
+    }
+}
+
+TEST_F(FrameInUse, PaneDockedOnANewSideKeepsAUsableSize)
+{
+    CMainFrame* frame = Frame();
+    struct Case
+    {
+        const char* name;
+        DockingPane* pane;
+        Qt::DockWidgetArea from;
+        Qt::DockWidgetArea to;
+        int own; // its initial extent
+    };
+    const Case cases[] = {
+        {"Selection to the left", frame->m_wndSelection.get(), Qt::TopDockWidgetArea, Qt::LeftDockWidgetArea,
+         100},
+        {"Selection to the bottom", frame->m_wndSelection.get(), Qt::TopDockWidgetArea,
+         Qt::BottomDockWidgetArea, 100},
+        {"Picture Browser to the bottom", frame->m_wndPictureBrowser.get(), Qt::LeftDockWidgetArea,
+         Qt::BottomDockWidgetArea, 200},
+        {"Control Panel to the top", frame->m_wndControlPanel.get(), Qt::RightDockWidgetArea,
+         Qt::TopDockWidgetArea, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = ExtentAcross(c.pane, c.from);
+        frame->addDockWidget(c.to, c.pane);
+        Settle();
+        ASSERT_EQ(frame->dockWidgetArea(c.pane), c.to);
+        QWidget* central = frame->centralWidget();
+        const int room =
+            ExtentAcross(c.pane, c.to) + (IsVertical(c.to) ? central->width() : central->height());
+        const int least = std::min(c.own, room / 3);
+        EXPECT_GE(ExtentAcross(c.pane, c.to), least);
+        // Along its side, shared with other panes, it shows more than its caption.
+        int along = 0;
+        for (QDockWidget* dock : frame->findChildren<QDockWidget*>()) {
+            if (dock->isVisible() && frame->dockWidgetArea(dock) == c.to)
+                along += IsVertical(c.to) ? dock->height() : dock->width();
+        }
+        EXPECT_GE(IsVertical(c.to) ? c.pane->height() : c.pane->width(), std::min(c.own, along / 3));
+        EXPECT_GT(IsVertical(c.to) ? c.pane->height() : c.pane->width(), 2 * c.pane->Caption()->height());
+        frame->addDockWidget(c.from, c.pane);
+        frame->resizeDocks({c.pane}, {before}, IsVertical(c.from) ? Qt::Horizontal : Qt::Vertical);
+        Settle();
+        EXPECT_EQ(ExtentAcross(c.pane, c.from), before);
+    }
+}
+
+TEST_F(FrameInUse, PaneFloatedAndDockedAgainKeepsAUsableSize)
+{
+    CMainFrame* frame = Frame();
+    BatchListPane* pane = frame->m_wndSelection.get();
+    pane->setFloating(true);
+    pane->resize(300, 40); // small while floating
+    Settle();
+    pane->setFloating(false);
+    Settle();
+    ASSERT_EQ(frame->dockWidgetArea(pane), Qt::TopDockWidgetArea);
+    const int room = pane->height() + frame->centralWidget()->height();
+    EXPECT_GE(pane->height(), std::min(100, room / 3));
+    frame->resizeDocks({pane}, {100}, Qt::Vertical);
+}
+
+TEST_F(FrameInUse, SlideAnimatesToItsPlaceAndOutOfSight)
+{
+    CMainFrame* frame = Frame();
+    AutoHideManager* autoHide = frame->GetAutoHideManager();
+    // A long wait before hiding: only the slide itself moves the pane here.
+    const AutoHideManager::Timing quick = AutoHideManager::SetTiming({0, 100000, 60});
+    auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i)
+            QTest::qWait(10);
+        return done();
+    };
+    ControlPane* pane = frame->m_wndControlPanel.get();
+    ASSERT_TRUE(pane->SetAutoHideMode(true));
+    autoHide->SlideIn(pane); // at once, before the strip has been laid out
+    EXPECT_TRUE(pane->isVisible());
+    Settle();
+    const QRect target = autoHide->SlideRect(pane);
+    EXPECT_TRUE(waitUntil([&] { return pane->pos() == target.topLeft(); }))
+        << pane->pos().x() << "," << pane->pos().y() << " vs " << target.x() << "," << target.y()
+        << " visible " << pane->isVisible() << " slid " << (autoHide->SlidPane() == pane);
+    autoHide->SlideOut(true);
+    EXPECT_EQ(autoHide->SlidPane(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !pane->isVisible(); }));
+    // Slid in again while the slide out still runs: it stays.
+    autoHide->SlideIn(pane);
+    autoHide->SlideOut(true);
+    autoHide->SlideIn(pane);
+    EXPECT_TRUE(waitUntil([&] { return pane->pos() == target.topLeft(); }));
+    EXPECT_TRUE(pane->isVisible());
+    autoHide->SlideOut(false);
+    AutoHideManager::SetTiming(quick);
+}
+
+TEST_F(FrameInUse, FocusedPaneDrawsItsCaptionInTheActiveColour)
+{
+    CMainFrame* frame = Frame();
+    for (UINT look : {ID_VIEW_APPLOOK_WINDOWS_7, ID_VIEW_APPLOOK_OFF_2007_BLACK}) {
+        SCOPED_TRACE(look);
+        frame->OnCommand(look);
+        const PaneCaption::Colours colours = LookStyle::ColoursFor(look).caption;
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame);
+        frame->GetActiveView()->setFocus();
+        for (Pane* pane : frame->m_collagePanes)
+            EXPECT_FALSE(pane->IsActivePane());
+        QAction* next = frame->FindAccelerator(ID_NEXT_PANE);
+        for (Pane* pane : frame->m_collagePanes) {
+            next->trigger();
+            for (Pane* other : frame->m_collagePanes)
+                EXPECT_EQ(other->IsActivePane(), other == pane) << other->windowTitle().toStdString();
+            // What the user sees: the caption's own pixels change colour.
+            const QImage active = pane->Caption()->grab().toImage();
+            EXPECT_TRUE(Near(active.pixelColor(3, 1), colours.activeTop))
+                << active.pixelColor(3, 1).name().toStdString();
+            EXPECT_EQ(pane->Caption()->Background(), colours.activeTop);
+            EXPECT_EQ(pane->Caption()->TextColour(), colours.activeText);
+        }
+        // A click into a pane without controls of its own activates it too.
+        Pane* clicked = frame->m_collagePanes.front();
+        frame->GetActiveView()->setFocus();
+        EXPECT_FALSE(clicked->IsActivePane());
+        EXPECT_EQ(clicked->Caption()->Background(), colours.top);
+        const QImage inactive = clicked->Caption()->grab().toImage();
+        EXPECT_TRUE(Near(inactive.pixelColor(3, 1), colours.top))
+            << inactive.pixelColor(3, 1).name().toStdString();
+        QTest::mouseClick(clicked->widget(), Qt::LeftButton);
+        EXPECT_TRUE(clicked->IsActivePane());
+    }
+    frame->OnCommand(ID_VIEW_APPLOOK_WINDOWS_7);
+}
+
+TEST_F(FrameInUse, LookEntriesAreOneRadioGroup)
+{
+    CMainFrame* frame = Frame();
+    QActionGroup* group = nullptr;
+    for (UINT id : {205u, 206u, 207u, 208u, 209u, 210u, 215u, 216u, 217u, 218u}) {
+        QAction* item = frame->FindMenuItem(id);
+        UpdateMenuCommands(qobject_cast<QMenu*>(item->parent()), frame);
+        ASSERT_NE(item->actionGroup(), nullptr) << id;
+        EXPECT_TRUE(item->actionGroup()->isExclusive()) << id;
+        if (!group)
+            group = item->actionGroup();
+        EXPECT_EQ(item->actionGroup(), group) << id; // both popups, one group
+    }
+    frame->OnCommand(ID_VIEW_APPLOOK_OFF_2007_AQUA);
+    UpdateMenuCommands(qobject_cast<QMenu*>(frame->FindMenuItem(218)->parent()), frame);
+    EXPECT_EQ(group->checkedAction(), frame->FindMenuItem(218));
+    // The status bar entry is a check box, not part of the group.
+    QAction* statusBar = frame->FindMenuItem(ID_VIEW_STATUS_BAR);
+    UpdateMenuCommands(qobject_cast<QMenu*>(statusBar->parent()), frame);
+    EXPECT_EQ(statusBar->actionGroup(), nullptr);
+    EXPECT_TRUE(statusBar->isChecked());
+    frame->OnCommand(ID_VIEW_APPLOOK_WINDOWS_7);
+}
