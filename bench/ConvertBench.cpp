@@ -227,7 +227,7 @@ int RssChild(const QString& photo, const QString& out)
     auto job = ConversionJob::Take(doc, out, false);
     const long before = ResidentKb();
     const auto start = Clock::now();
-    const bool ok = ConvertFile(".jpg", *job, WideToAnsi(photo), WideToAnsi(out), 90);
+    const bool ok = ConvertFile(".jpg", *job, WideToAnsi(photo), WideToAnsi(out), 90).converted;
     const double ms = Ms(start);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
