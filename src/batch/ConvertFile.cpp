@@ -1,13 +1,6 @@
 #include "batch/ConvertFile.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSize>
 
 #include <Magick++.h>
@@ -15,66 +8,9 @@
 #include "batch/ConversionJob.h"
 #include "batch/filters/ScaleFilter.h"
 #include "common/ImageHelpers.h"
+#include "common/PictureWriter.h"
+#include "common/SafeFileWrite.h"
 #include "common/StringHelpers.h"
-
-namespace {
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the bytes to a new file next to `target` and renames it over the
-// target, so that a failed write never leaves a truncated file where the
-// user's picture was. The temporary name ends in `ext` as well.
-bool ReplaceFile(const std::string& target, const std::string& ext, const Magick::Blob& blob)
-{
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = FormatString("%s/.dravik-%08x%s", folder.c_str(), QRandomGenerator::global()->generate(),
-                            ext.c_str());
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, static_cast<const char*>(blob.data()), blob.length());
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
-
-} // namespace
-
-std::string WriterForExtension(const std::string& ext)
-{
-    if (ext.empty())
-        return {};
-    try {
-        // An unknown name throws; a picture written under it would silently
-        // keep its source format.
-        const Magick::CoderInfo info(ext);
-        return info.isWritable() ? info.name() : std::string();
-    } catch (const Magick::Exception&) {
-        return {};
-    }
-}
 
 std::string OutputPath(const std::string& ext, const std::string& path, const std::string& folder)
 {
@@ -162,20 +98,14 @@ ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, cons
 
     Magick::Blob blob;
     try {
-        image.quality(static_cast<size_t>(quality));
-        // PICT with JPEG compression kills the process in this library.
-        image.compressType(coder == "PICT" ? Magick::NoCompression : Magick::JPEGCompression);
-        image.depth(8);
-        // Encoded by the named coder, not by the file name, so that nothing
-        // in the folder's name is read as a format prefix or a frame number.
-        image.magick(coder);
-        image.write(&blob);
+        EncodePicture(image, coder, quality, blob);
     } catch (const Magick::Exception&) {
         return ConvertResult::Failed("cannot be written as " + coder);
     }
     if (blob.length() == 0)
         return ConvertResult::Failed("cannot be written as " + coder);
-    if (!ReplaceFile(OutputPath(ext, path, folder), ext, blob))
+    // The temporary name ends in the extension as well.
+    if (!WriteFileSafely(OutputPath(ext, path, folder), blob.data(), blob.length(), ext))
         return ConvertResult::Failed("cannot be saved in the output folder");
     return ConvertResult::Converted();
 }

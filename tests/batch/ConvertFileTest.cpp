@@ -49,15 +49,6 @@ TEST(OutputPathTest, NameFromTheLastSlashUpToTheLastDot)
         EXPECT_EQ(OutputPath(".png", c.path, c.folder), c.expected) << c.path;
 }
 
-TEST(WriterForExtensionTest, OnlyFormatsThisLibraryCanWrite)
-{
-    for (const char* ext : {"jpg", "png", "png24", "png32", "pict", "tif", "bmp", "gif", "webp", "JPG"})
-        EXPECT_FALSE(WriterForExtension(ext).empty()) << ext;
-    // No coder at all, or a coder that only reads.
-    for (const char* ext : {"jp2", "j2k", "jpt", "j2c", "exr", "frx", "psd", "wbm", "svg", "ttf", "", "nope"})
-        EXPECT_TRUE(WriterForExtension(ext).empty()) << ext;
-}
-
 class ConvertFileTest : public ::testing::Test
 {
 protected:
