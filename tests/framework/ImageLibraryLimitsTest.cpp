@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/ImageLibraryThreadScope.h"
+
 // The limit belongs to the thread that sets it: a worker limited to one thread
 // leaves the caller's figure alone, and a thread started later starts from the
 // process default rather than from the last limit someone set.
@@ -37,4 +39,17 @@ TEST(ImageLibraryLimitsTest, LimitIsAtLeastOne)
     });
     worker.join();
     EXPECT_GE(ImageLibraryLimits::HardwareThreads(), 1);
+}
+
+TEST(ImageLibraryLimitsTest, ScopeGivesThePreviousLimitBack)
+{
+    std::thread worker([] {
+        ImageLibraryLimits::SetThreadLimit(3);
+        {
+            const ImageLibraryThreadScope scope(1);
+            EXPECT_EQ(ImageLibraryLimits::ThreadLimit(), 1);
+        }
+        EXPECT_EQ(ImageLibraryLimits::ThreadLimit(), 3);
+    });
+    worker.join();
 }
