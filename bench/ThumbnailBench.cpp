@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     }
     const QStringList photos =
         dir.isEmpty()
-            ? EnsurePhotos(QDir(QCoreApplication::applicationDirPath()).filePath("thumbnail-photos"), 20)
+            ? EnsurePhotos(QDir(QCoreApplication::applicationDirPath()).filePath("bench-photos"), 20)
             : PhotosOf(dir);
     if (photos.isEmpty()) {
         std::fprintf(stderr, "no photos\n");

@@ -7,12 +7,12 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
-
-#include <Magick++.h>
+#include <QSize>
 
 #include "batch/CProgressDlg.h"
 #include "batch/ConversionJob.h"
 #include "batch/ConvertFile.h"
+#include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryLimits.h"
 
@@ -49,16 +49,10 @@ long long PerFilePeak(const ConversionJob& job)
         const QFileInfo info(path);
         if (!info.isFile() || info.size() <= 0 || info.size() > kMaxProbe)
             continue;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        try {
-            Magick::Image probe;
-            probe.ping(Magick::Blob(bytes.constData(), size_t(bytes.size())));
-            pixels = std::max<long long>(1, (long long)probe.columns() * (long long)probe.rows());
+        const QSize size = PictureFileSize(path);
+        if (!size.isEmpty()) {
+            pixels = (long long)size.width() * size.height();
             break;
-        } catch (const Magick::Exception&) {
         }
     }
     return pixels * kBytesPerPixel * kCopies + kOverhead;

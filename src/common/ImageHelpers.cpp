@@ -6,7 +6,6 @@
 #include <new>
 #include <optional>
 
-#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 
@@ -220,6 +219,22 @@ bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, con
             return std::nullopt;
         },
         fullSize);
+}
+
+QSize PictureFileSize(const QString& path)
+{
+    Magick::Blob blob;
+    if (!ReadFileBytes(path, 0, blob))
+        return {};
+    try {
+        Magick::Image image;
+        if (const auto decoder = DecoderFromExtension(path))
+            image.magick(*decoder);
+        image.ping(blob);
+        return QSize(int(image.columns()), int(image.rows()));
+    } catch (const Magick::Exception&) {
+        return {};
+    }
 }
 
 int JpegReduction(const QSize& full, const QSize& target)

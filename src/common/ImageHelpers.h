@@ -33,6 +33,10 @@ bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, con
 bool LoadImageForTarget(Magick::Image& image, const QString& path,
                         const std::function<QSize(const QSize&)>& targetFor, QSize* fullSize);
 
+// The stored size of a picture file from its header, without decoding the
+// pixels; empty when it is not a picture.
+QSize PictureFileSize(const QString& path);
+
 // The reduction (8, 4, 2, or 1 for none) a picture of `full` size may be
 // decoded at and still be at least twice `target` on both sides.
 int JpegReduction(const QSize& full, const QSize& target);

@@ -79,6 +79,27 @@ TEST_F(ImageHelpersTest, ReadersDecodeFilesAndReportFailures)
     }
 }
 
+TEST_F(ImageHelpersTest, PictureFileSizeFromTheHeaderAlone)
+{
+    const QByteArray jpeg = fixtures::Encode(Marked(), "JPEG");
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"jpeg", fixtures::WriteFile(dir, "a.jpg", jpeg), QSize(40, 20)},
+        {"png", fixtures::WriteFile(dir, "a.png", fixtures::Encode(Marked(), "PNG")), QSize(40, 20)},
+        {"targa by its extension", fixtures::WriteFile(dir, "a.tga", fixtures::Encode(Marked(), "TGA")),
+         QSize(40, 20)},
+        {"not a picture", fixtures::WriteFile(dir, "text.jpg", QByteArray("hello")), QSize()},
+        {"missing", dir.filePath("none.jpg"), QSize()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureFileSize(c.path), c.size) << c.name;
+}
+
 TEST_F(ImageHelpersTest, DecoderWarningIsAFailure)
 {
     // A JPEG cut short decodes with only a warning ("premature end").
