@@ -94,9 +94,16 @@ std::string LoadAverage()
 
 long PeakResidentKb()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    // Not getrusage: its peak survives exec, so a child started from a big
+    // parent reports the parent's peak. VmHWM belongs to this image alone.
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
 }
 
 double ProcessCpuSeconds()

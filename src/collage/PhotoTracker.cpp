@@ -13,6 +13,7 @@
 #include "collage/RotationGeometry.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
+#include "framework/ImageLibraryThreadScope.h"
 #include "framework/ModalMouseLoop.h"
 
 namespace {
@@ -49,6 +50,7 @@ CollageItem* PhotoTracker::GetItem() const
 // learns its full size. The full picture is not kept: a camera photo is ~100 MB decoded.
 bool PhotoTracker::DecodePhoto(const QSize& keepAtLeast)
 {
+    const ImageLibraryThreadScope singleThreaded(1);
     const CollageItem* item = GetItem();
     if (!item)
         return false;
@@ -212,6 +214,8 @@ bool PhotoTracker::BuildFrom(const Magick::Image& source, int width, int height,
 
 void PhotoTracker::Render()
 {
+    // An item picture is small: a team of threads costs more than it gives.
+    const ImageLibraryThreadScope singleThreaded(1);
     const CollageItem* item = GetItem();
     if (!item)
         return;
