@@ -50,7 +50,6 @@ CollageItem* PhotoTracker::GetItem() const
 // learns its full size. The full picture is not kept: a camera photo is ~100 MB decoded.
 bool PhotoTracker::DecodePhoto(const QSize& keepAtLeast)
 {
-    const ImageLibraryThreadScope singleThreaded(1);
     const CollageItem* item = GetItem();
     if (!item)
         return false;
@@ -153,8 +152,12 @@ bool PhotoTracker::BuildImage(int width, int height, Magick::Image& out)
         if (static_cast<int>(m_image.columns()) < m_fullSize.width())
             DecodePhoto(KeepSize(fitted));
     }
-    // A failed screen build leaves the tracker as it was.
+    // A failed screen build leaves the tracker as it was. The screen picture
+    // is small: a team of threads costs more than it gives. Only pictures
+    // that are gone before the caller's next library call are made under the
+    // lower limit (see ImageLibraryThreadScope).
     try {
+        const ImageLibraryThreadScope singleThreaded(1);
         return BuildFrom(m_image, width, height, out);
     } catch (const std::exception&) {
         return false;
@@ -214,8 +217,6 @@ bool PhotoTracker::BuildFrom(const Magick::Image& source, int width, int height,
 
 void PhotoTracker::Render()
 {
-    // An item picture is small: a team of threads costs more than it gives.
-    const ImageLibraryThreadScope singleThreaded(1);
     const CollageItem* item = GetItem();
     if (!item)
         return;
