@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/GuardedApplication.h"
+#include "framework/ImageLibraryLimits.h"
+
 int main(int argc, char** argv)
 {
     // Widget tests run without a display; discovery runs this main too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    // The program's own application object, so that handlers that throw
+    // behave in tests as in the program.
+    GuardedApplication app(argc, argv);
     QApplication::setOrganizationName("DRAVIK Photo");
     QApplication::setApplicationName("DRAVIK Photo");
     // ctest runs test processes in parallel: each gets its own settings
@@ -22,6 +27,7 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     Magick::InitializeMagick(nullptr);
+    ImageLibraryLimits::Apply();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -19,6 +19,7 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CContextMenuManager.h"
 #include "framework/CSingleDocTemplate.h"
+#include "framework/ImageLibraryLimits.h"
 #include "res/ResourceIds.h"
 
 CZarnovaApp theApp;
@@ -58,6 +59,7 @@ void CZarnovaApp::Step(const char* name)
 bool CZarnovaApp::InitInstance()
 {
     Magick::InitializeMagick(nullptr);
+    ImageLibraryLimits::Apply();
     Step("InitializeMagick");
     // Text is measured and drawn by Qt: no graphics-library session to open.
     m_gdiplusToken = 1;

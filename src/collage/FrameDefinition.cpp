@@ -2,13 +2,15 @@
 
 #include <climits>
 
-#include <QFile>
+#include <QByteArray>
 
 #include <Magick++.h>
 
 #include "collage/FrameFiles.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
+#include "framework/ImageLibraryLimits.h"
+#include "framework/RegularFile.h"
 
 namespace {
 
@@ -123,13 +125,14 @@ void ParseIntList(const std::string& text, int* values, int count)
 
 bool ReadFrameDefinition(FrameDefinition& def, const std::string& path)
 {
-    QFile file(ResolveStoredPath(AnsiToWide(path)));
-    if (!file.open(QIODevice::ReadOnly))
+    // A definition is a few lines of text: anything but a small regular file
+    // is refused before it is read.
+    QByteArray bytes;
+    if (RegularFile::Read(ResolveStoredPath(AnsiToWide(path)), 0, ImageLibraryLimits::kMaxDefinitionFileBytes,
+                          bytes) != RegularFile::Status::Ok)
         return false;
 
     def.hasPartSizes = false;
-    const QByteArray bytes = file.readAll();
-    file.close();
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = bytes.indexOf('\n', start);

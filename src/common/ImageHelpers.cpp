@@ -6,8 +6,12 @@
 #include <new>
 #include <optional>
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+
+#include "framework/ImageLibraryLimits.h"
+#include "framework/RegularFile.h"
 
 namespace {
 
@@ -18,14 +22,14 @@ constexpr int kBifPrefix = 4;
 
 // The whole file from `prefix` on, read once straight into the buffer the
 // decoder reads: the blob takes the memory over, so the bytes are never
-// copied.
+// copied. Only a regular file of at most the picture bound is read.
 bool ReadFileBytes(const QString& path, qint64 prefix, Magick::Blob& blob)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!RegularFile::Open(file, path))
         return false;
     const qint64 size = file.size() - prefix;
-    if (size <= 0 || !file.seek(prefix))
+    if (size <= 0 || size > ImageLibraryLimits::kMaxPictureFileBytes || !file.seek(prefix))
         return false;
     auto* data = new (std::nothrow) unsigned char[size_t(size)];
     if (!data)
@@ -99,10 +103,8 @@ struct JpegHeader
 };
 
 // A JPEG's stored size and orientation from its segments, without decoding.
-std::optional<JpegHeader> ReadJpegHeader(const Magick::Blob& blob)
+std::optional<JpegHeader> ReadJpegHeader(const unsigned char* d, size_t n)
 {
-    const auto* d = static_cast<const unsigned char*>(blob.data());
-    const size_t n = blob.length();
     if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
         return std::nullopt;
     JpegHeader header;
@@ -164,7 +166,7 @@ bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const H
         std::optional<JpegHeader> header;
         std::optional<QSize> hint;
         if (hintFor) {
-            header = ReadJpegHeader(blob);
+            header = ReadJpegHeader(static_cast<const unsigned char*>(blob.data()), blob.length());
             if (header && !header->stored.isEmpty())
                 hint = hintFor(*header);
         }
@@ -174,7 +176,14 @@ bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const H
             decoded.magick(*decoder);
         if (hint)
             decoded.size(Magick::Geometry(unsigned(hint->width()), unsigned(hint->height())));
-        decoded.read(blob);
+        try {
+            decoded.read(blob);
+        } catch (const Magick::Warning&) {
+            // A picture that decoded with only a warning (a cut-off JPEG, a
+            // PNG with a known-incorrect profile) is kept.
+            if (!decoded.isValid() || decoded.columns() == 0 || decoded.rows() == 0)
+                return false;
+        }
 
         const bool swap = SwapsSides(decoded.orientation());
         AutoOrientImage(decoded);
@@ -192,6 +201,15 @@ bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const H
 }
 
 } // namespace
+
+std::optional<QSize> JpegFrameSize(const QByteArray& bytes)
+{
+    const auto header =
+        ReadJpegHeader(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+    if (!header)
+        return std::nullopt;
+    return header->stored;
+}
 
 bool LoadImageFile(Magick::Image& image, const QString& path)
 {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -11,8 +13,10 @@
 
 // Stateless picture helpers; every function may run on any thread.
 
-// Reads a whole picture file into `image`. True on success; on false `image`
-// may hold a partly decoded picture, so callers rely on the result alone.
+// Reads a whole picture file into `image`. True on success, also when the
+// picture decoded with only a warning; on false `image` may hold a partly
+// decoded picture, so callers rely on the result alone. Only regular files
+// within the picture size bound are read.
 bool LoadImageFile(Magick::Image& image, const QString& path);
 
 // As LoadImageFile, for *.bif pictures: the first four bytes are skipped.
@@ -40,6 +44,10 @@ QSize PictureFileSize(const QString& path);
 // The reduction (8, 4, 2, or 1 for none) a picture of `full` size may be
 // decoded at and still be at least twice `target` on both sides.
 int JpegReduction(const QSize& full, const QSize& target);
+
+// Stored width and height from a JPEG's frame header, without decoding;
+// none when the bytes are no JPEG or end before a frame header.
+std::optional<QSize> JpegFrameSize(const QByteArray& bytes);
 
 // Turns a decoded photo upright by its stored orientation and marks it
 // top-left, so that it is not turned twice when written out again.

@@ -17,6 +17,7 @@
 #include "framework/CFrameWnd.h"
 #include "framework/CView.h"
 #include "framework/CWinAppEx.h"
+#include "framework/RegularFile.h"
 
 namespace {
 
@@ -60,8 +61,10 @@ bool CDocument::OnNewDocument()
 
 bool CDocument::OnOpenDocument(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a FIFO or a device under a document's name would
+    // block or never end.
+    QFile file;
+    if (path.isEmpty() || !RegularFile::Open(file, path)) {
         if (IsMissingPath(path, false))
             ReportSaveLoadException(path, false, AfxStrings::kFailedToOpenDoc,
                                     AfxStrings::Format1(AfxStrings::kInvalidPath, path));

@@ -15,6 +15,7 @@
 #include "framework/CFrameWnd.h"
 #include "framework/CView.h"
 #include "framework/FileDialog.h"
+#include "framework/GuardedApplication.h"
 
 namespace {
 
@@ -367,7 +368,7 @@ bool CWinAppEx::InitContextMenuManager()
 
 int AfxWinMain(int& argc, char** argv)
 {
-    QApplication qapp(argc, argv);
+    GuardedApplication qapp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("DRAVIK Photo"));
     QApplication::setApplicationName(QStringLiteral("DRAVIK Photo"));
     CWinAppEx* app = CWinAppEx::AfxGetApp();

@@ -22,11 +22,12 @@
 #include "batch/support/OverlayFixtures.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
+#include "support/Files.h"
+#include "support/Screenshots.h"
+#include "support/Pixels.h"
 
 using namespace conversionfixtures;
-using filterfixtures::Rgba;
-using filterfixtures::SolidImage;
-using Px = std::array<int, 4>;
+using namespace support;
 
 TEST(OutputPathTest, NameFromTheLastSlashUpToTheLastDot)
 {
@@ -66,7 +67,7 @@ protected:
     // A white 100 x 80 PNG source.
     std::string WhiteSource(const QString& name = "white.png")
     {
-        WritePicture(SolidImage(100, 80, "white"), m_in.filePath(name));
+        WritePicture(SolidPicture(100, 80, "white"), m_in.filePath(name));
         return In(name);
     }
 
@@ -78,7 +79,7 @@ protected:
 TEST_F(ConvertFileTest, RotatedSourceIsWrittenUprightWithTheQuality)
 {
     // Stored 60 x 40 with a red top row band, to be shown turned a quarter clockwise.
-    Magick::Image stored = SolidImage(60, 40, "white");
+    Magick::Image stored = SolidPicture(60, 40, "white");
     stored.fillColor("red");
     stored.draw(Magick::DrawableRectangle(0, 0, 59, 7));
     stored.orientation(Magick::RightTopOrientation);
@@ -88,9 +89,9 @@ TEST_F(ConvertFileTest, RotatedSourceIsWrittenUprightWithTheQuality)
     const Magick::Image out = ReadBack(OutFile("turned.jpg"));
     ASSERT_EQ(out.columns(), 40u);
     ASSERT_EQ(out.rows(), 60u);
-    EXPECT_GT(Rgba(out, 37, 30)[0], 200); // the band is now the right column
-    EXPECT_LT(Rgba(out, 37, 30)[1], 60);
-    EXPECT_GT(Rgba(out, 5, 30)[1], 200);
+    EXPECT_GT(PixelAt(out, 37, 30).r, 200); // the band is now the right column
+    EXPECT_LT(PixelAt(out, 37, 30).g, 60);
+    EXPECT_GT(PixelAt(out, 5, 30).g, 200);
     EXPECT_EQ(Magick::Image(out).attribute("JPEG-Quality"), "70");
     EXPECT_EQ(out.magick(), "JPEG");
     EXPECT_NE(out.orientation(), Magick::RightTopOrientation); // not turned twice by a viewer
@@ -103,7 +104,7 @@ TEST_F(ConvertFileTest, FiltersRunOnlyWhileSwitchedOnAndOverlaysAlways)
     scale.m_nPercent = 50;
     auto& photo = static_cast<PhotoObject&>(*m_job->m_objects[0]);
     photo.m_bEnabled = true;
-    photo.m_image = SolidImage(4, 4, "red");
+    photo.m_image = SolidPicture(4, 4, "red");
     photo.m_rect = CRect(0, 0, 10, 10);
     photo.m_ptAnchor = CPoint(20, 15);
     // The ninth object has no control, but is stamped once a file enabled it.
@@ -122,12 +123,12 @@ TEST_F(ConvertFileTest, FiltersRunOnlyWhileSwitchedOnAndOverlaysAlways)
         const Magick::Image out = ReadBack(OutFile("white.png"));
         EXPECT_EQ(out.columns(), on ? 50u : 100u);
         EXPECT_EQ(out.depth(), 8u);
-        EXPECT_EQ(Rgba(out, 25, 20), (Px{255, 0, 0, 0})) << on;     // inside the picture overlay
-        EXPECT_EQ(Rgba(out, 31, 26), (Px{255, 255, 255, 0})) << on; // beside it
+        EXPECT_EQ(PixelAt(out, 25, 20), (Pixel{255, 0, 0, 255})) << on;     // inside the picture overlay
+        EXPECT_EQ(PixelAt(out, 31, 26), (Pixel{255, 255, 255, 255})) << on; // beside it
         int ink = 0;
         for (int y = 22; y < 40; ++y)
             for (int x = 2; x < 2 + text.m_rect.Width(); ++x)
-                ink += Rgba(out, x, y)[0] < 128;
+                ink += PixelAt(out, x, y).r < 128;
         EXPECT_GT(ink, 10) << on;
     }
 }
@@ -135,7 +136,7 @@ TEST_F(ConvertFileTest, FiltersRunOnlyWhileSwitchedOnAndOverlaysAlways)
 TEST_F(ConvertFileTest, TargetIsReplacedAndNoTemporaryFileStays)
 {
     // A source in the output folder with the chosen extension is replaced by its copy.
-    WritePicture(SolidImage(30, 20, "blue"), OutFile("self.png"));
+    WritePicture(SolidPicture(30, 20, "blue"), OutFile("self.png"));
     static_cast<ScaleFilter&>(*m_job->m_filters[0]).m_bEnabled = true;
     static_cast<ScaleFilter&>(*m_job->m_filters[0]).m_nPercent = 200;
     ASSERT_TRUE(ConvertFile(".png", *m_job, WideToAnsi(OutFile("self.png")), Out(), 99));
@@ -154,7 +155,7 @@ TEST_F(ConvertFileTest, FailuresSayWhyWriteNothingAndKeepTheTarget)
     text.close();
     // A folder where the result would go: the rename fails after writing.
     ASSERT_TRUE(QDir(m_out.path()).mkdir("blocked.png"));
-    WritePicture(SolidImage(5, 5, "green"), OutFile("white.bmp"));
+    WritePicture(SolidPicture(5, 5, "green"), OutFile("white.bmp"));
     ASSERT_TRUE(QDir(m_in.path()).mkdir("folder.jpg"));
 
     struct Case
@@ -178,7 +179,7 @@ TEST_F(ConvertFileTest, FailuresSayWhyWriteNothingAndKeepTheTarget)
         {"target is a folder", ".png", WideToAnsi(m_in.filePath("blocked.png")), Out(),
          "cannot be saved in the output folder"},
     };
-    WritePicture(SolidImage(5, 5, "white"), m_in.filePath("blocked.png"));
+    WritePicture(SolidPicture(5, 5, "white"), m_in.filePath("blocked.png"));
     for (const Case& c : cases) {
         const ConvertResult result = ConvertFile(c.ext, *m_job, c.path, c.folder, 90);
         EXPECT_FALSE(result) << c.name;
@@ -235,7 +236,7 @@ std::string CoderOfFile(const QString& path, const std::string& ext)
 TEST_P(WrittenFormatTest, WrittenInTheFormatItsExtensionNames)
 {
     const WrittenFormat& f = GetParam();
-    WritePicture(filterfixtures::SolidImage(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));
+    WritePicture(SolidPicture(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));
     ASSERT_TRUE(ConvertFile(std::string(".") + f.ext, *m_job, In("photo.jpg"), Out(), 90));
     EXPECT_EQ(CoderOfFile(OutFile(QString("photo.") + f.ext), f.ext), f.coder);
 }
@@ -254,12 +255,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConvertFileTest, PictFromAJpegKeepsItsPixels)
 {
-    WritePicture(filterfixtures::SolidImage(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));
+    WritePicture(SolidPicture(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));
     ASSERT_TRUE(ConvertFile(".pict", *m_job, In("photo.jpg"), Out(), 90));
     const Magick::Image pict = ReadBack(OutFile("photo.pict"));
     EXPECT_EQ(pict.magick(), "PICT");
     EXPECT_EQ(pict.columns(), 40u);
-    EXPECT_NEAR(Rgba(pict, 20, 15)[2], 0xc0, 4); // the JPEG source is lossy
+    EXPECT_NEAR(PixelAt(pict, 20, 15).b, 0xc0, 4); // the JPEG source is lossy
 }
 
 namespace {
@@ -273,10 +274,10 @@ double Psnr(const Magick::Image& a, const Magick::Image& b)
     const int h = int(a.rows());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const Px p = Rgba(a, x, y);
-            const Px q = Rgba(b, x, y);
-            for (int c = 0; c < 3; ++c)
-                sum += double(p[c] - q[c]) * (p[c] - q[c]);
+            const Pixel p = PixelAt(a, x, y);
+            const Pixel q = PixelAt(b, x, y);
+            for (const double d : {double(p.r - q.r), double(p.g - q.g), double(p.b - q.b)})
+                sum += d * d;
         }
     const double mse = sum / (3.0 * w * h);
     return mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
@@ -396,8 +397,8 @@ TEST_F(ConvertFileTest, ReducedDecodeKeepsTheSizeAndTheQuality)
     }
 }
 // A photo stored turned a quarter (TIFF orientation 6), through the whole
-// chain with a picture and a text overlay; the results are kept in the temp
-// folder to be looked at.
+// chain with a picture and a text overlay; with the screenshot switch on the
+// results are kept there to be looked at.
 TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
 {
     Magick::Image stored = PhotoLike(360, 240);
@@ -414,7 +415,7 @@ TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
     m_job->m_filters[7]->m_bEnabled = true; // Margin, 10 black pixels
     auto& photo = static_cast<PhotoObject&>(*m_job->m_objects[1]);
     photo.m_bEnabled = true;
-    Magick::Image badge = SolidImage(16, 16, "#00c000");
+    Magick::Image badge = SolidPicture(16, 16, "#00c000");
     badge.fillColor("white");
     badge.draw(Magick::DrawableCircle(8, 8, 12, 8));
     photo.m_image = badge;
@@ -435,8 +436,7 @@ TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
     text.Update();
     text.m_ptAnchor = CPoint(14, 100);
 
-    const QString shots = QDir::temp().filePath("dravik-conversion-shots");
-    QDir().mkpath(shots);
+    const QString shots = support::ScreenshotDir().isEmpty() ? m_out.path() : support::ScreenshotDir();
     for (const char* name : {"turned.tif", "flat.png"}) {
         ASSERT_TRUE(ConvertFile(".jpg", *m_job, In(name), WideToAnsi(shots), 92)) << name;
     }
@@ -444,18 +444,18 @@ TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
     // 240 x 360 upright, halved, plus 10 on each side.
     ASSERT_EQ(turned.columns(), 140u);
     ASSERT_EQ(turned.rows(), 200u);
-    EXPECT_LT(Rgba(turned, 3, 100)[0], 30); // the margin
-    const Px edge = Rgba(turned, 126, 100); // the yellow band, now at the right, in sepia
-    EXPECT_GT(edge[0], 110);
-    EXPECT_GT(edge[0], edge[2] + 40);
-    const Px badgeGreen = Rgba(turned, 16, 16);
-    EXPECT_GT(badgeGreen[1], 150);
-    EXPECT_LT(badgeGreen[0], 80);
+    EXPECT_LT(PixelAt(turned, 3, 100).r, 30);     // the margin
+    const Pixel edge = PixelAt(turned, 126, 100); // the yellow band, now at the right, in sepia
+    EXPECT_GT(edge.r, 110);
+    EXPECT_GT(edge.r, edge.b + 40);
+    const Pixel badgeGreen = PixelAt(turned, 16, 16);
+    EXPECT_GT(badgeGreen.g, 150);
+    EXPECT_LT(badgeGreen.r, 80);
     int red = 0;
     for (int y = 100; y < 100 + text.m_rect.Height(); ++y)
         for (int x = 14; x < 14 + text.m_rect.Width(); ++x) {
-            const Px p = Rgba(turned, x, y);
-            red += p[0] > 180 && p[1] < 80 && p[2] < 80;
+            const Pixel p = PixelAt(turned, x, y);
+            red += p.r > 180 && p.g < 80 && p.b < 80;
         }
     EXPECT_GT(red, 20);
     EXPECT_EQ(ReadBack(shots + "/flat.jpg").columns(), 170u);

@@ -9,25 +9,28 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PictureFixtures.h"
+#include "support/Files.h"
+#include "support/HostileFiles.h"
+#include "support/Pixels.h"
 
-using fixtures::PixelAt;
+using support::Pixel;
+using support::PixelAt;
 
 namespace {
 
 // A 40 x 20 white picture with a pure red 8 x 8 block in its top-left corner.
 Magick::Image Marked()
 {
-    Magick::Image image = fixtures::Solid(40, 20, "white");
+    Magick::Image image = support::SolidPicture(40, 20, "white");
     image.fillColor("red");
     image.strokeColor(Magick::Color());
     image.draw(Magick::DrawableRectangle(0, 0, 7, 7));
     return image;
 }
 
-bool IsRed(const fixtures::Pixel8& p)
+bool IsRed(const Pixel& p)
 {
-    return p.red > 200 && p.green < 70 && p.blue < 70;
+    return p.r > 200 && p.g < 70 && p.b < 70;
 }
 
 class ImageHelpersTest : public ::testing::Test
@@ -39,14 +42,14 @@ protected:
 TEST_F(ImageHelpersTest, ReadersDecodeFilesAndReportFailures)
 {
     Magick::Image source = Marked();
-    const QByteArray png = fixtures::Encode(source, "PNG");
-    const QString pngPath = fixtures::WriteFile(dir, "plain.png", png);
-    const QString bifPath = fixtures::WriteFile(dir, "back.bif", QByteArray("\x01\x02\x03\x04", 4) + png);
-    const QString shortBif = fixtures::WriteFile(dir, "short.bif", QByteArray("abcd", 4));
-    const QString garbage = fixtures::WriteFile(dir, "garbage.png", QByteArray(500, 'x'));
-    const QString empty = fixtures::WriteFile(dir, "empty.png", QByteArray());
-    const QString tga = fixtures::WriteFile(dir, "targa.tga", fixtures::Encode(source, "TGA"));
-    const QString unicode = fixtures::WriteFile(dir, QString::fromUtf8("фото Grüße 日本.png"), png);
+    const QByteArray png = support::Encode(source, "PNG");
+    const QString pngPath = support::WriteIn(dir, "plain.png", png);
+    const QString bifPath = support::WriteIn(dir, "back.bif", QByteArray("\x01\x02\x03\x04", 4) + png);
+    const QString shortBif = support::WriteIn(dir, "short.bif", QByteArray("abcd", 4));
+    const QString garbage = support::WriteIn(dir, "garbage.png", QByteArray(500, 'x'));
+    const QString empty = support::WriteIn(dir, "empty.png", QByteArray());
+    const QString tga = support::WriteIn(dir, "targa.tga", support::Encode(source, "TGA"));
+    const QString unicode = support::WriteIn(dir, QString::fromUtf8("фото Grüße 日本.png"), png);
 
     struct Case
     {
@@ -74,14 +77,14 @@ TEST_F(ImageHelpersTest, ReadersDecodeFilesAndReportFailures)
             EXPECT_EQ(image.columns(), 40u);
             EXPECT_EQ(image.rows(), 20u);
             EXPECT_TRUE(IsRed(PixelAt(image, 0, 0)));
-            EXPECT_EQ(PixelAt(image, 39, 19).green, 255u);
+            EXPECT_EQ(PixelAt(image, 39, 19).g, 255);
         }
     }
 }
 
 TEST_F(ImageHelpersTest, PictureFileSizeFromTheHeaderAlone)
 {
-    const QByteArray jpeg = fixtures::Encode(Marked(), "JPEG");
+    const QByteArray jpeg = support::Encode(Marked(), "JPEG");
     struct Case
     {
         const char* name;
@@ -89,26 +92,56 @@ TEST_F(ImageHelpersTest, PictureFileSizeFromTheHeaderAlone)
         QSize size;
     };
     const Case cases[] = {
-        {"jpeg", fixtures::WriteFile(dir, "a.jpg", jpeg), QSize(40, 20)},
-        {"png", fixtures::WriteFile(dir, "a.png", fixtures::Encode(Marked(), "PNG")), QSize(40, 20)},
-        {"targa by its extension", fixtures::WriteFile(dir, "a.tga", fixtures::Encode(Marked(), "TGA")),
+        {"jpeg", support::WriteIn(dir, "a.jpg", jpeg), QSize(40, 20)},
+        {"png", support::WriteIn(dir, "a.png", support::Encode(Marked(), "PNG")), QSize(40, 20)},
+        {"targa by its extension", support::WriteIn(dir, "a.tga", support::Encode(Marked(), "TGA")),
          QSize(40, 20)},
-        {"not a picture", fixtures::WriteFile(dir, "text.jpg", QByteArray("hello")), QSize()},
+        {"not a picture", support::WriteIn(dir, "text.jpg", QByteArray("hello")), QSize()},
         {"missing", dir.filePath("none.jpg"), QSize()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PictureFileSize(c.path), c.size) << c.name;
 }
 
-TEST_F(ImageHelpersTest, DecoderWarningIsAFailure)
+TEST_F(ImageHelpersTest, PictureThatDecodesWithOnlyAWarningIsKept)
 {
     // A JPEG cut short decodes with only a warning ("premature end").
-    Magick::Image noisy = fixtures::Solid(300, 300, "white");
+    Magick::Image noisy = support::SolidPicture(300, 300, "white");
     noisy.addNoise(Magick::GaussianNoise);
-    QByteArray jpeg = fixtures::Encode(noisy, "JPEG");
+    QByteArray jpeg = support::Encode(noisy, "JPEG");
     jpeg.truncate(jpeg.size() / 2);
+    const QString cut = support::WriteIn(dir, "cut.jpg", jpeg);
     Magick::Image image;
-    EXPECT_FALSE(LoadImageFile(image, fixtures::WriteFile(dir, "cut.jpg", jpeg)));
+    ASSERT_TRUE(LoadImageFile(image, cut));
+    EXPECT_EQ(image.columns(), 300u);
+    QSize full;
+    ASSERT_TRUE(LoadImageReduced(image, cut, 0, QSize(50, 50), &full));
+    EXPECT_EQ(full, QSize(300, 300));
+}
+
+// Every reader at every hostile file: a clean answer at once, the limits
+// holding (the bombs would take gigabytes), never blocking on a FIFO.
+TEST_F(ImageHelpersTest, HostileFilesTable)
+{
+    const std::vector<support::HostileFile> files = support::MakeHostileFiles(dir.path());
+    for (const support::HostileFile& f : files) {
+        SCOPED_TRACE(f.name);
+        const bool bif = f.path.endsWith(QLatin1String(".bif"));
+        Magick::Image image;
+        if (bif) {
+            EXPECT_FALSE(LoadBifImage(image, f.path));
+            EXPECT_FALSE(LoadImageReduced(image, f.path, 4, QSize(32, 32), nullptr));
+            continue;
+        }
+        EXPECT_EQ(LoadImageFile(image, f.path), f.decodes);
+        if (f.decodes)
+            EXPECT_EQ(image.columns(), 64u);
+        QSize full;
+        Magick::Image reduced;
+        EXPECT_EQ(LoadImageReduced(reduced, f.path, 0, QSize(16, 16), &full), f.decodes);
+        if (f.decodes)
+            EXPECT_EQ(full, QSize(64, 48));
+    }
 }
 
 // Where the stored top-left corner shows after turning upright, per orientation.
@@ -146,7 +179,7 @@ TEST_F(ImageHelpersTest, TiffWithOrientationReadsUpright)
         Magick::Image source = Marked();
         source.orientation(Magick::OrientationType(c.orientation));
         const QString path =
-            fixtures::WriteFile(dir, QString("o%1.tif").arg(c.orientation), fixtures::Encode(source, "TIFF"));
+            support::WriteIn(dir, QString("o%1.tif").arg(c.orientation), support::Encode(source, "TIFF"));
         Magick::Image image;
         ASSERT_TRUE(LoadImageFile(image, path));
         ExpectUpright(image, c);
@@ -155,13 +188,13 @@ TEST_F(ImageHelpersTest, TiffWithOrientationReadsUpright)
 
 TEST_F(ImageHelpersTest, JpegWithExifOrientationReadsUpright)
 {
-    const QByteArray jpeg = fixtures::Encode(Marked(), "JPEG");
+    const QByteArray jpeg = support::Encode(Marked(), "JPEG");
     for (int orientation : {1, 3, 6, 8}) {
         SCOPED_TRACE(orientation);
-        const QByteArray bytes = fixtures::WithExifOrientation(jpeg, orientation);
-        const QString path = fixtures::WriteFile(dir, QString("o%1.jpg").arg(orientation), bytes);
+        const QByteArray bytes = support::WithExifOrientation(jpeg, orientation);
+        const QString path = support::WriteIn(dir, QString("o%1.jpg").arg(orientation), bytes);
         const QString bif =
-            fixtures::WriteFile(dir, QString("o%1.bif").arg(orientation), QByteArray(4, 'p') + bytes);
+            support::WriteIn(dir, QString("o%1.bif").arg(orientation), QByteArray(4, 'p') + bytes);
         Magick::Image image;
         ASSERT_TRUE(LoadImageFile(image, path));
         ExpectUpright(image, kOrientations[orientation - 1]);
@@ -173,10 +206,10 @@ TEST_F(ImageHelpersTest, JpegWithExifOrientationReadsUpright)
 
 TEST_F(ImageHelpersTest, UprightPhotoIsNotTurnedAgainWhenWrittenOut)
 {
-    const QByteArray bytes = fixtures::WithExifOrientation(fixtures::Encode(Marked(), "JPEG"), 6);
+    const QByteArray bytes = support::WithExifOrientation(support::Encode(Marked(), "JPEG"), 6);
     Magick::Image image;
-    ASSERT_TRUE(LoadImageFile(image, fixtures::WriteFile(dir, "six.jpg", bytes)));
-    const QString again = fixtures::WriteFile(dir, "again.jpg", fixtures::Encode(image, "JPEG"));
+    ASSERT_TRUE(LoadImageFile(image, support::WriteIn(dir, "six.jpg", bytes)));
+    const QString again = support::WriteIn(dir, "again.jpg", support::Encode(image, "JPEG"));
     Magick::Image reread;
     ASSERT_TRUE(LoadImageFile(reread, again));
     ExpectUpright(reread, kOrientations[5]);
@@ -198,9 +231,9 @@ TEST_F(ImageHelpersTest, ReducedJpegReadKeepsAtLeastTheAskedSize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " o" << c.orientation);
-        const QByteArray jpeg = fixtures::WithExifOrientation(
-            fixtures::Encode(fixtures::Solid(c.width, c.height, "blue"), "JPEG"), c.orientation);
-        const QString path = fixtures::WriteFile(dir, "r.jpg", jpeg);
+        const QByteArray jpeg = support::WithExifOrientation(
+            support::Encode(support::SolidPicture(c.width, c.height, "blue"), "JPEG"), c.orientation);
+        const QString path = support::WriteIn(dir, "r.jpg", jpeg);
         const bool swap = c.orientation == 6;
         const QSize upright = swap ? QSize(c.height, c.width) : QSize(c.width, c.height);
 
@@ -222,14 +255,14 @@ TEST_F(ImageHelpersTest, ReducedJpegReadKeepsAtLeastTheAskedSize)
 
 TEST(ImageToHBitmapTest, RawAndPremultipliedBytes)
 {
-    // Top row: translucent (red 200, green 100, blue 50, opacity 128), opaque
+    // Top row: translucent (red 200, green 100, blue 50, alpha 127), opaque
     // orange; bottom row: fully transparent, opaque blue.
-    Magick::Image image = fixtures::Solid(2, 2, "white");
+    Magick::Image image = support::SolidPicture(2, 2, "white");
     image.matte(true);
-    image.pixelColor(0, 0, fixtures::Colour8(200, 100, 50, 128));
-    image.pixelColor(1, 0, fixtures::Colour8(250, 120, 10, 0));
-    image.pixelColor(0, 1, fixtures::Colour8(90, 80, 70, 255));
-    image.pixelColor(1, 1, fixtures::Colour8(0, 0, 255, 0));
+    image.pixelColor(0, 0, support::ColorOf({200, 100, 50, 127}));
+    image.pixelColor(1, 0, support::ColorOf({250, 120, 10, 255}));
+    image.pixelColor(0, 1, support::ColorOf({90, 80, 70, 0}));
+    image.pixelColor(1, 1, support::ColorOf({0, 0, 255, 255}));
 
     struct Case
     {
@@ -269,24 +302,24 @@ TEST(ScaleImageOpacityTest, ScalesAlphaOnEightBitValues)
     struct Case
     {
         double factor;
-        std::array<unsigned, 3> before; // opacities
-        std::array<unsigned, 3> after;
+        std::array<int, 3> before; // alphas
+        std::array<int, 3> after;
     };
     const std::vector<Case> cases = {
-        {0.5, {0, 100, 255}, {127, 177, 255}},
-        {1.0, {0, 100, 255}, {0, 100, 255}},
-        {0.0, {0, 100, 255}, {255, 255, 255}},
+        {0.5, {255, 155, 0}, {128, 78, 0}},
+        {1.0, {255, 155, 0}, {255, 155, 0}},
+        {0.0, {255, 155, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.factor);
-        Magick::Image image = fixtures::Solid(3, 1, "black");
+        Magick::Image image = support::SolidPicture(3, 1, "black");
         image.matte(true);
         for (int x = 0; x < 3; ++x)
-            image.pixelColor(x, 0, fixtures::Colour8(10, 20, 30, c.before[x]));
+            image.pixelColor(x, 0, support::ColorOf({10, 20, 30, c.before[x]}));
         ScaleImageOpacity(image, c.factor);
         for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(PixelAt(image, x, 0).opacity, c.after[x]) << x;
-            EXPECT_EQ(PixelAt(image, x, 0).green, 20u);
+            EXPECT_EQ(PixelAt(image, x, 0).a, c.after[x]) << x;
+            EXPECT_EQ(PixelAt(image, x, 0).g, 20);
         }
     }
 }
@@ -299,7 +332,7 @@ TEST(ScaleImageOpacityTest, TurnsMatteOnForOpaquePalettePicture)
     EXPECT_TRUE(image.matte());
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(PixelAt(image, x, y).opacity, 127u);
+            EXPECT_EQ(PixelAt(image, x, y).a, 128);
 }
 
 TEST(CopyBgraToImageTest, CopiesRowsAndInvertsAlpha)
@@ -310,12 +343,9 @@ TEST(CopyBgraToImageTest, CopiesRowsAndInvertsAlpha)
     CopyBgraToImage(bgra, image);
     EXPECT_EQ(image.columns(), 2u);
     EXPECT_TRUE(image.matte());
-    const std::array<std::array<unsigned, 4>, 4> expected = {
-        {{3, 2, 1, 0}, {6, 5, 4, 255}, {9, 8, 7, 127}, {12, 11, 10, 0}}};
-    for (int i = 0; i < 4; ++i) {
-        const fixtures::Pixel8 p = PixelAt(image, i % 2, i / 2);
-        EXPECT_EQ((std::array<unsigned, 4>{p.red, p.green, p.blue, p.opacity}), expected[i]) << i;
-    }
+    const Pixel expected[] = {{3, 2, 1, 255}, {6, 5, 4, 0}, {9, 8, 7, 128}, {12, 11, 10, 255}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(PixelAt(image, i % 2, i / 2), expected[i]) << i;
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "common/StringHelpers.h"
-#include "common/support/PictureFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(WritePictureFileTest, WrittenByTheCoderWhateverTheTargetIsNamed)
         {"GIF", "gif:x/a.png"}, {"BMP", "b%d.jpg"}, {"TIFF", "c.gif"}, {"PNG", "d.bmp"}, {"JPEG", "e.tif"},
     };
     for (const Case& c : cases) {
-        Magick::Image image = fixtures::Solid(12, 8, "#3080c0");
+        Magick::Image image = support::SolidPicture(12, 8, "#3080c0");
         ASSERT_TRUE(WritePictureFile(image, WideToAnsi(dir.filePath(c.name)), c.coder, 90)) << c.coder;
         const Magick::Image back = ReadBack(dir.filePath(c.name));
         EXPECT_EQ(back.magick(), c.coder) << c.name;
@@ -65,7 +66,7 @@ TEST(WritePictureFileTest, JpegQualityAndPictFromAJpegSource)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray jpeg = fixtures::Encode(fixtures::Solid(16, 16, "red"), "JPEG");
+    const QByteArray jpeg = support::Encode(support::SolidPicture(16, 16, "red"), "JPEG");
     Magick::Image source;
     source.read(Magick::Blob(jpeg.constData(), static_cast<size_t>(jpeg.size())));
 
@@ -83,8 +84,8 @@ TEST(WritePictureFileTest, FailuresReturnFalseAndKeepTheTarget)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString kept =
-        fixtures::WriteFile(dir, "kept.png", fixtures::Encode(fixtures::Solid(5, 5, "white"), "PNG"));
-    Magick::Image image = fixtures::Solid(7, 7, "black");
+        support::WriteIn(dir, "kept.png", support::Encode(support::SolidPicture(5, 5, "white"), "PNG"));
+    Magick::Image image = support::SolidPicture(7, 7, "black");
     EXPECT_FALSE(WritePictureFile(image, WideToAnsi(kept), "", 90));            // no coder
     EXPECT_FALSE(WritePictureFile(image, WideToAnsi(kept), "NOSUCHCODER", 90)); // throws inside
     EXPECT_FALSE(WritePictureFile(image, WideToAnsi(dir.filePath("none/x.png")), "PNG", 90));

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include <QFile>
+#include <QByteArray>
 
 #include <Magick++.h>
 
@@ -11,6 +11,8 @@
 #include "collage/FrameFiles.h"
 #include "common/StringHelpers.h"
 #include "framework/CArchive.h"
+#include "framework/ImageLibraryLimits.h"
+#include "framework/RegularFile.h"
 
 namespace {
 
@@ -158,10 +160,10 @@ int FrameFilter::ReadFrameImage(const std::string& path, std::vector<unsigned ch
         bifPath.erase(dot);
     bifPath += ".bif";
 
-    QFile file(ResolveStoredPath(AnsiToWide(bifPath)));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (RegularFile::Read(ResolveStoredPath(AnsiToWide(bifPath)), 0,
+                          ImageLibraryLimits::kMaxPictureFileBytes + 4, bytes) != RegularFile::Status::Ok)
         return -1;
-    const QByteArray bytes = file.readAll();
     if (bytes.size() < 4)
         return -1;
     data.assign(bytes.begin() + 4, bytes.end());
