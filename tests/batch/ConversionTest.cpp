@@ -484,6 +484,39 @@ TEST_P(ConversionTest, StopFinishesTheFilesInProgressAndBeginsNoOther)
     EXPECT_TRUE(m_messages.isEmpty()); // a stopped run reports nothing
 }
 
+// The form goes (the main window closes) while the first file is in
+// progress: its destruction waits until every file begun is written in full.
+TEST_P(ConversionTest, ClosingWaitsForTheFilesInProgress)
+{
+    auto view = std::make_unique<TestControlView>();
+    view->SetDocument(&m_doc);
+    view->picked = m_out.path();
+    m_doc.m_batchList = QStringList{Picture("a.png", 600, 400), Picture("b.png")};
+    std::latch reached(1);
+    std::latch release(1);
+    ConversionThread::SetFileHookForTesting([&](int index) {
+        if (index == 0) {
+            reached.count_down();
+            release.wait();
+        }
+    });
+    view->OnConvertAll();
+    ASSERT_TRUE(WaitFor([&] { return reached.try_wait(); }));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.count_down();
+    });
+    view->SetDocument(nullptr);
+    view.reset();
+    releaser.join();
+    EXPECT_EQ(ReadBack(m_out.filePath("a.png")).columns(), 600u);
+    for (const QString& name : FolderEntries(m_out.path()))
+        EXPECT_FALSE(name.startsWith('.')) << name.toStdString(); // no temporary file left
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, ConversionTest, ::testing::Values(1, 8),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? std::string("OneWorker") : std::string("EightWorkers");
