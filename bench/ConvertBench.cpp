@@ -162,9 +162,14 @@ void PerFile(const QString& gm, const QStringList& photos, int rounds, double st
                         theirs.back(), LoadAverage().c_str());
             std::fflush(stdout);
         }
-        const double o = Median(ours), g = Median(theirs);
-        std::printf("(%s) per file: ConvertFile %.1f ms, gm batch %.1f ms; ratio %.3f (target <= 1.0)\n",
-                    c.name, o / photos.size(), g / photos.size(), o / g);
+        // Each round's ratio has both sides under the same load; their median.
+        std::vector<double> ratios;
+        for (size_t r = 0; r < ours.size(); ++r)
+            ratios.push_back(ours[r] / theirs[r]);
+        std::printf(
+            "(%s) per file: ConvertFile %.1f ms, gm batch %.1f ms; ratio %.3f (median of the rounds'; "
+            "target <= 1.0)\n",
+            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(), Median(ratios));
     }
 }
 
@@ -243,9 +248,13 @@ void Folder(const QString& gm, const QStringList& photos, int rounds)
                     r + 1, ours.back(), workers, cores, theirs.back(), LoadAverage().c_str());
         std::fflush(stdout);
     }
-    const double o = Median(ours), g = Median(theirs);
-    std::printf("(folder) ConversionThread %.0f ms, gm on every core %.0f ms; ratio %.3f (target <= 1.0)\n",
-                o, g, o / g);
+    std::vector<double> ratios;
+    for (size_t r = 0; r < ours.size(); ++r)
+        ratios.push_back(ours[r] / theirs[r]);
+    std::printf(
+        "(folder) ConversionThread %.0f ms, gm on every core %.0f ms; ratio %.3f (median of the rounds'; "
+        "target <= 1.0)\n",
+        Median(ours), Median(theirs), Median(ratios));
     std::printf("(folder) peak resident memory %.0f MiB with %d workers (target <= 2048 MiB on 8 cores)\n",
                 peak / 1024.0, workers);
 }
