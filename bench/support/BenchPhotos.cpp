@@ -25,11 +25,11 @@ void MakePhoto(int seed, const QString& path)
 {
     Magick::Image plasma;
     plasma.size(Magick::Geometry(kWidth / 4, kHeight / 4));
-    char spec[64];
-    std::snprintf(spec, sizeof spec, "plasma:#%02x%02x%02x-#%02x%02x%02x", 30 + seed * 19 % 150,
+    char source[64];
+    std::snprintf(source, sizeof source, "plasma:#%02x%02x%02x-#%02x%02x%02x", 30 + seed * 19 % 150,
                   80 + seed * 7 % 120, 40 + seed * 23 % 160, 180 + seed * 5 % 70, 140 + seed * 11 % 100,
                   90 + seed * 13 % 120);
-    plasma.read(spec);
+    plasma.read(source);
     plasma.addNoise(Magick::GaussianNoise);
     plasma.filterType(Magick::CatromFilter);
     plasma.zoom(Magick::Geometry(kWidth, kHeight));
