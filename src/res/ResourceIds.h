@@ -101,3 +101,41 @@ inline constexpr unsigned IDC_BATCH_TABS = 9316;
 inline constexpr unsigned IDD_TEXT_SETTINGS = 9324;
 inline constexpr unsigned IDC_BATCH_LIST = 22703;
 inline constexpr unsigned IDC_BATCH_CONTROL_VIEW = 22704;
+
+// Picture browser: the command that opens the full-screen window on a batch
+// thumbnail, the splitter of the "Picture Browser" panes and the trees.
+inline constexpr unsigned ID_VIEW_FULL_SCREEN = 22782;
+inline constexpr unsigned IDC_BROWSER_SPLITTER = 0xE900;
+inline constexpr unsigned IDC_FOLDER_TREE = 32702;
+inline constexpr unsigned IDC_BATCH_FOLDER_TREE = 22702;
+
+// Collage mode: canvas, settings dialog, control and selection panes.
+inline constexpr unsigned IDC_CANVAS = 319;      // the canvas window and its rotation cursor
+inline constexpr unsigned IDR_POPUP_PHOTO = 313; // the canvas's "Photo" menu
+inline constexpr unsigned ID_PHOTO_TOPMOST = 32775;
+inline constexpr unsigned ID_PHOTO_MOVEUP = 32776;
+inline constexpr unsigned ID_PHOTO_MOVEDOWN = 32777;
+inline constexpr unsigned ID_PHOTO_DELETE = 32778;
+inline constexpr unsigned IDD_IMAGE_SETTINGS = 315;
+inline constexpr unsigned IDD_IMAGE_EDIT = 316;
+inline constexpr unsigned IDD_IMAGE_FRAME = 317;
+inline constexpr unsigned IDC_SETTINGS_TAB = 320;
+inline constexpr unsigned IDC_TAB_PLACEHOLDER = 1004;
+inline constexpr unsigned IDC_OPACITY_SLIDER = 1005;
+inline constexpr unsigned IDC_ROTATION_SLIDER = 1006;
+inline constexpr unsigned IDC_OPACITY_LABEL = 1007;
+inline constexpr unsigned IDC_ROTATION_LABEL = 1008;
+inline constexpr unsigned IDC_FRAME_LIST = 1009;
+inline constexpr unsigned IDC_WHITE_BORDER = 1010;
+inline constexpr unsigned IDR_COLLAGE_TOOLBAR = 311;
+inline constexpr unsigned ID_COLLAGE_LAYOUT = 32771;
+inline constexpr unsigned ID_COLLAGE_SAVE = 32772;
+inline constexpr unsigned ID_COLLAGE_DELETE = 32773;
+inline constexpr unsigned ID_COLLAGE_DELETE_ALL = 32774;
+inline constexpr unsigned IDC_BACKGROUND_LIST = 317;
+inline constexpr unsigned IDD_LAYOUT = 314;
+inline constexpr unsigned IDC_LAYOUT_WIDTH = 1000;
+inline constexpr unsigned IDC_LAYOUT_HEIGHT = 1001;
+inline constexpr unsigned IDD_VENNOR_SAVE = 9237;
+inline constexpr unsigned IDC_VENNOR_FILENAME = 21023;
+inline constexpr unsigned IDC_SELECTION_VIEW = 32704;
