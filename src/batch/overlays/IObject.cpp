@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <Magick++.h>
+
 #include "framework/CArchive.h"
 
 IObject::IObject()
