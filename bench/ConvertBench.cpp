@@ -1,30 +1,46 @@
-// ConvertFile on camera-sized JPEGs against the library's own command line,
-// in one run on the same files:
-//   (a) no filter            vs  gm convert in.jpg -quality 90 out.jpg
-//   (b) Scale 50% bicubic, Sharpen radius 1, Brightness +1
-//                            vs  gm convert in.jpg -filter Catrom -resize 50%
-//                                -unsharp 1x1+1+0.05 -gamma 1.1 -quality 90 out.jpg
-// Per-file times (median of the rounds) and each ratio on the summed times
-// (median of the rounds); then the peak resident memory of one 12-megapixel
-// conversion with every filter on, measured in a child process of its own.
+// The conversion against the image library's own command line, in one run on
+// the same camera-like photos (4000 x 3000 JPEGs), with the machine's load
+// printed beside every figure:
+//
+// 1. One file at a time (as a run of one file converts): ConvertFile in this
+//    process against one `gm batch` process running the same chain per file
+//    from a command file; gm's start-up, measured on a 16 x 16 JPEG, is
+//    printed and subtracted once.
+//      (a) plain re-encode       gm: convert in.jpg -quality 90 out.jpg
+//      (b) Scale 50% bicubic, Sharpen 1, Brightness +1
+//                                gm: convert in.jpg -filter Catrom -resize 50%
+//                                    -unsharp 1x1+1+0.05 -gamma 1.1 -quality 90 out.jpg
+// 2. A folder of 32 photos with chain (b): the program's run through
+//    ConversionThread (its progress dialog offscreen, in a child process that
+//    reports its peak resident memory) against gm on every core (xargs -P
+//    cores, one OpenMP thread each, one process per file as such a script
+//    runs it).
+// 3. The reduced JPEG decode: chain Scale 25% + Sharpen 1 through ConvertFile
+//    against the same chain from the full decode, and the PSNR of the two
+//    results on every photo (target >= 40 dB).
+// 4. A preview-sized picture (1000 x 750) through chain (b) with the
+//    library's default threads and with one thread.
+// 5. The peak resident memory of one conversion with every filter on.
 //
 //   ConvertBench [--photos DIR] [--rounds N]
 //
-// The photos are made on the first run (DIR defaults to convert-photos next
+// Without --photos, 32 photos are made on the first run (bench-photos next
 // to the executable) and reused afterwards.
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -33,96 +49,50 @@
 
 #include <Magick++.h>
 
+#include "batch/CProgressDlg.h"
 #include "batch/CTolvaneDoc.h"
 #include "batch/ConversionJob.h"
+#include "batch/ConversionThread.h"
 #include "batch/ConvertFile.h"
 #include "batch/filters/BrightnessFilter.h"
 #include "batch/filters/FrameFilter.h"
 #include "batch/filters/ScaleFilter.h"
 #include "batch/filters/SharpenFilter.h"
+#include "common/ImageHelpers.h"
+#include "common/PictureWriter.h"
+#include "common/SafeFileWrite.h"
 #include "common/StringHelpers.h"
+#include "framework/ImageLibraryLimits.h"
+#include "support/BenchPhotos.h"
+
+using namespace benchphotos;
+using Magick::Quantum; // named by the channel scaling macros
 
 namespace {
 
-constexpr int kPhotos = 10;
-constexpr unsigned kWidth = 4000;
-constexpr unsigned kHeight = 3000;
+constexpr int kFolderPhotos = 32;
+constexpr int kPerFilePhotos = 16;
 
 using Clock = std::chrono::steady_clock;
-
-// A landscape-like picture per seed: a fractal plasma enlarged to camera
-// size, a sky gradient blended in, and fine grain; JPEG quality 92.
-void MakePhoto(int seed, const QString& path)
-{
-    Magick::Image plasma;
-    plasma.size(Magick::Geometry(kWidth / 8, kHeight / 8));
-    plasma.read(FormatString("plasma:#%02x%02x%02x-#%02x%02x%02x", 30 + seed * 19 % 150, 80 + seed * 7 % 120,
-                             40 + seed * 23 % 160, 180 + seed * 5 % 70, 140 + seed * 11 % 100,
-                             90 + seed * 13 % 120));
-    plasma.filterType(Magick::CatromFilter);
-    plasma.zoom(Magick::Geometry(kWidth, kHeight));
-    Magick::Image sky;
-    sky.size(Magick::Geometry(kWidth, kHeight));
-    sky.read("gradient:#6090d0-#d0c0a0");
-    plasma.composite(sky, 0, 0, Magick::MultiplyCompositeOp);
-    plasma.addNoise(Magick::UniformNoise);
-    plasma.depth(8);
-    plasma.quality(92);
-    plasma.magick("JPEG");
-    plasma.write(WideToAnsi(path));
-}
-
-QStringList EnsurePhotos(const QString& dir)
-{
-    QDir().mkpath(dir);
-    QStringList paths;
-    std::vector<int> missing;
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = QDir(dir).filePath(QString("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        paths << path;
-        if (!QFileInfo::exists(path))
-            missing.push_back(i);
-    }
-    if (!missing.empty()) {
-        std::printf("making %zu photos of %ux%u in %s\n", missing.size(), kWidth, kHeight, qPrintable(dir));
-        std::fflush(stdout);
-    }
-    for (int i : missing) {
-        MakePhoto(i, paths[i] + ".part.jpg");
-        QFile::rename(paths[i] + ".part.jpg", paths[i]);
-    }
-    return paths;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double Ms(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-struct Comparison
-{
-    const char* name;
-    QStringList gmOptions; // between the input and the output
-    // rounds x files
-    std::vector<std::vector<double>> ours;
-    std::vector<std::vector<double>> gm;
-};
+const QStringList kChainB{"-filter", "Catrom", "-resize", "50%", "-unsharp", "1x1+1+0.05", "-gamma", "1.1"};
 
-std::unique_ptr<ConversionJob> Job(bool filters)
+std::unique_ptr<ConversionJob> Job(int scalePercent, bool sharpenAndBrightness, const QString& out = {})
 {
     CTolvaneDoc doc;
     doc.OnNewDocument();
-    if (filters) {
+    if (scalePercent > 0) {
         auto& scale = static_cast<ScaleFilter&>(*doc.FindFilter("Scale"));
         scale.m_bEnabled = true;
-        scale.m_nPercent = 50;
+        scale.m_nPercent = scalePercent;
         scale.m_nInterpolation = 2;
+    }
+    if (sharpenAndBrightness) {
         auto& sharpen = static_cast<SharpenFilter&>(*doc.FindFilter("Sharpen"));
         sharpen.m_bEnabled = true;
         sharpen.m_nRadius = 1;
@@ -130,72 +100,278 @@ std::unique_ptr<ConversionJob> Job(bool filters)
         brightness.m_bEnabled = true;
         brightness.m_nLevel = 1;
     }
-    return ConversionJob::Take(doc, QString(), false);
+    return ConversionJob::Take(doc, out, false);
 }
 
-void RunRound(Comparison& c, const ConversionJob& job, const QStringList& photos, const QString& gm,
-              const QString& outOurs, const QString& outGm)
+double GmRun(const QString& gm, const QStringList& args)
 {
+    const auto start = Clock::now();
+    if (QProcess::execute(gm, args) != 0)
+        std::fprintf(stderr, "gm %s failed\n", qPrintable(args.mid(0, 3).join(' ')));
+    return Ms(start);
+}
+
+QString WriteCommands(const QString& path, const QStringList& photos, const QStringList& options,
+                      const QString& outDir)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    for (const QString& photo : photos) {
+        QStringList line{"convert", "\"" + photo + "\""};
+        line << options << "-quality"
+             << "90"
+             << "\"" + QDir(outDir).filePath(QFileInfo(photo).fileName()) + "\"";
+        file.write((line.join(' ') + "\n").toLocal8Bit());
+    }
+    return path;
+}
+
+double OursSequential(const ConversionJob& job, const QStringList& photos, const QString& out)
+{
+    const auto start = Clock::now();
+    for (const QString& photo : photos) {
+        if (!ConvertFile(".jpg", job, WideToAnsi(photo), WideToAnsi(out), 90))
+            std::fprintf(stderr, "ConvertFile failed on %s\n", qPrintable(photo));
+    }
+    return Ms(start);
+}
+
+void PerFile(const QString& gm, const QStringList& photos, int rounds, double startup)
+{
+    QTemporaryDir outOurs, outGm;
+    struct Chain
+    {
+        const char* name;
+        std::unique_ptr<ConversionJob> job;
+        QStringList options;
+    };
+    Chain chains[] = {{"a: plain re-encode", Job(0, false), {}},
+                      {"b: scale 50% bicubic, sharpen 1, brightness +1", Job(50, true), kChainB}};
+    std::printf("\n1. one file at a time, %lld photos, %d rounds\n", static_cast<long long>(photos.size()),
+                rounds);
+    for (Chain& c : chains) {
+        const QString commands = WriteCommands(outGm.filePath(QString("chain%1.gm").arg(c.name[0])), photos,
+                                               c.options, outGm.path());
+        // One untimed file each.
+        OursSequential(*c.job, photos.mid(0, 1), outOurs.path());
+        std::vector<double> ours, theirs;
+        for (int r = 0; r < rounds; ++r) {
+            ours.push_back(OursSequential(*c.job, photos, outOurs.path()));
+            theirs.push_back(GmRun(gm, {"batch", "-echo", "off", commands}) - startup);
+            std::printf("   round %d: ConvertFile %.0f ms, gm batch %.0f ms; load %s\n", r + 1, ours.back(),
+                        theirs.back(), LoadAverage().c_str());
+            std::fflush(stdout);
+        }
+        // Each round's ratio has both sides under the same load; their median.
+        std::vector<double> ratios;
+        for (size_t r = 0; r < ours.size(); ++r)
+            ratios.push_back(ours[r] / theirs[r]);
+        std::printf(
+            "(%s) per file: ConvertFile %.1f ms, gm batch %.1f ms; ratio %.3f (median of the rounds'; "
+            "target <= 1.0)\n",
+            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(), Median(ratios));
+    }
+}
+
+// The child of the folder run: the whole list through ConversionThread with
+// its dialog, then one line for the parent.
+int FolderChild(const QString& dir, const QString& out)
+{
+    const QStringList photos = PhotosOf(dir);
+    auto job = Job(50, true, out);
+    job->m_paths = photos;
+    job->m_strExt = ".jpg";
+    job->m_nQuality = 90;
+    CProgressDlg dialog;
+    dialog.Create();
+    QObject receiver;
+    QEventLoop loop;
+    ConversionThread thread;
+    const auto start = Clock::now();
+    thread.Start(std::move(job), &dialog, &receiver, [&] { loop.quit(); });
+    loop.exec();
+    thread.Join();
+    const double ms = Ms(start);
+    std::printf("FOLDER %.1f %ld %d %lld\n", ms, PeakResidentKb(), thread.m_nWorkers,
+                static_cast<long long>(thread.m_failed.size()));
+    return 0;
+}
+
+void Folder(const QString& gm, const QStringList& photos, int rounds)
+{
+    const int cores = ImageLibraryLimits::HardwareThreads();
+    std::printf("\n2. a folder of %lld photos, chain b, %d cores, %d rounds\n",
+                static_cast<long long>(photos.size()), cores, rounds);
+    QTemporaryDir in;
+    // The run's own folder holding exactly these photos (links).
+    for (const QString& photo : photos)
+        QFile::link(photo, in.filePath(QFileInfo(photo).fileName()));
     std::vector<double> ours, theirs;
+    long peak = 0;
+    int workers = 0;
+    for (int r = 0; r < rounds; ++r) {
+        QTemporaryDir outOurs, outGm;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--folder-child", in.path(), outOurs.path()});
+        child.waitForFinished(-1);
+        const QList<QByteArray> fields =
+            child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (fields.size() < 5 || fields[0] != "FOLDER") {
+            std::fprintf(stderr, "the folder child failed\n");
+            return;
+        }
+        ours.push_back(fields[1].toDouble());
+        peak = std::max(peak, fields[2].toLong());
+        workers = fields[3].toInt();
+        if (fields[4].toInt() != 0)
+            std::fprintf(stderr, "%s files failed\n", fields[4].constData());
+
+        QStringList options = kChainB;
+        const QString script =
+            QString(
+                "ls \"$1\"/*.jpg | xargs -P %1 -I{} sh -c '%3 convert -limit threads 1 \"$1\" %2 -quality 90 "
+                "\"$2/$(basename \"$1\")\"' _ {} \"$2\"")
+                .arg(cores)
+                .arg(options.join(' '))
+                .arg(gm);
+        QProcess peer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OMP_NUM_THREADS", "1");
+        peer.setProcessEnvironment(env);
+        const auto start = Clock::now();
+        peer.start("sh", {"-c", script, "sh", in.path(), outGm.path()});
+        peer.waitForFinished(-1);
+        theirs.push_back(Ms(start));
+        if (peer.exitCode() != 0 || QDir(outGm.path()).entryList(QDir::Files).size() != photos.size())
+            std::fprintf(stderr, "the gm run failed: %s\n", peer.readAllStandardError().constData());
+        std::printf("   round %d: ConversionThread %.0f ms (%d workers), gm xargs -P %d %.0f ms; load %s\n",
+                    r + 1, ours.back(), workers, cores, theirs.back(), LoadAverage().c_str());
+        std::fflush(stdout);
+    }
+    std::vector<double> ratios;
+    for (size_t r = 0; r < ours.size(); ++r)
+        ratios.push_back(ours[r] / theirs[r]);
+    std::printf(
+        "(folder) ConversionThread %.0f ms, gm on every core %.0f ms; ratio %.3f (median of the rounds'; "
+        "target <= 1.0)\n",
+        Median(ours), Median(theirs), Median(ratios));
+    std::printf("(folder) peak resident memory %.0f MiB with %d workers (target <= 2048 MiB on 8 cores)\n",
+                peak / 1024.0, workers);
+}
+
+double Psnr(const Magick::Image& a, const Magick::Image& b)
+{
+    if (a.columns() != b.columns() || a.rows() != b.rows())
+        return -1;
+    double sum = 0;
+    const unsigned w = unsigned(a.columns());
+    const int h = int(a.rows());
+    for (int y = 0; y < h; ++y) {
+        const Magick::PixelPacket* p = a.getConstPixels(0, y, w, 1);
+        const Magick::PixelPacket* q = b.getConstPixels(0, y, w, 1);
+        for (unsigned x = 0; x < w; ++x) {
+            const double d[3] = {double(ScaleQuantumToChar(p[x].red)) - ScaleQuantumToChar(q[x].red),
+                                 double(ScaleQuantumToChar(p[x].green)) - ScaleQuantumToChar(q[x].green),
+                                 double(ScaleQuantumToChar(p[x].blue)) - ScaleQuantumToChar(q[x].blue)};
+            sum += d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        }
+    }
+    const double mse = sum / (3.0 * w * h);
+    return mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Chain c from the full decode, encoded and written as ConvertFile does.
+Magick::Image FullChain(ConversionJob& job, const QString& photo, const QString& out)
+{
+    Magick::Image image;
+    if (!LoadImageFile(image, photo))
+        return image;
+    for (const auto& filter : job.m_filters)
+        if (filter->m_bEnabled)
+            filter->Apply(image);
+    Magick::Image result = image;
+    Magick::Blob blob;
+    EncodePicture(image, "JPEG", 90, blob);
+    WriteFileSafely(WideToAnsi(QDir(out).filePath(QFileInfo(photo).fileName())), blob.data(), blob.length(),
+                    ".jpg");
+    return result;
+}
+
+// Chain c from the reduced decode, as ConvertFile runs it, without the write.
+Magick::Image ReducedChain(ConversionJob& job, const QString& photo)
+{
+    auto& scale = static_cast<ScaleFilter&>(*job.m_filters[0]);
+    Magick::Image image;
+    QSize target;
+    QSize full;
+    if (!LoadImageForTarget(
+            image, photo, [&](const QSize& upright) { return target = scale.OutputSize(upright); }, &full))
+        return image;
+    for (const auto& filter : job.m_filters) {
+        if (!filter->m_bEnabled)
+            continue;
+        if (filter.get() == &scale)
+            scale.ApplyToSize(image, target);
+        else
+            filter->Apply(image);
+    }
+    return image;
+}
+
+void Reduced(const QStringList& photos)
+{
+    std::printf("\n3. reduced decode, chain scale 25%% bicubic + sharpen 1, %lld photos\n",
+                static_cast<long long>(photos.size()));
+    QTemporaryDir out;
+    auto job = Job(25, false);
+    static_cast<SharpenFilter&>(*job->m_filters[4]).m_bEnabled = true;
+    double reduced = 0, full = 0, worst = std::numeric_limits<double>::infinity(), best = 0;
     for (const QString& photo : photos) {
         auto start = Clock::now();
-        if (!ConvertFile(".jpg", job, WideToAnsi(photo), WideToAnsi(outOurs), 90))
-            std::fprintf(stderr, "ConvertFile failed on %s\n", qPrintable(photo));
-        ours.push_back(Ms(start));
-
-        const QString out = QDir(outGm).filePath(QFileInfo(photo).fileName());
-        QStringList args{"convert", photo};
-        args << c.gmOptions << "-quality"
-             << "90" << out;
+        ConvertFile(".jpg", *job, WideToAnsi(photo), WideToAnsi(out.path()), 90);
+        reduced += Ms(start);
         start = Clock::now();
-        if (QProcess::execute(gm, args) != 0)
-            std::fprintf(stderr, "gm convert failed on %s\n", qPrintable(photo));
-        theirs.push_back(Ms(start));
+        const Magick::Image reference = FullChain(*job, photo, out.path());
+        full += Ms(start);
+        const double psnr = Psnr(ReducedChain(*job, photo), reference);
+        worst = std::min(worst, psnr);
+        best = std::max(best, psnr);
     }
-    c.ours.push_back(ours);
-    c.gm.push_back(theirs);
+    std::printf("(reduced) ConvertFile %.1f ms per file, from the full decode %.1f ms; ratio %.3f\n",
+                reduced / photos.size(), full / photos.size(), reduced / full);
+    std::printf(
+        "(reduced) PSNR against the full decode: worst %.2f dB, best %.2f dB (target >= 40); load %s\n",
+        worst, best, LoadAverage().c_str());
 }
 
-void Print(const Comparison& c, const QStringList& photos)
+void Preview(const QStringList& photos)
 {
-    std::printf("\n(%s)\n%-12s %14s %14s %8s\n", c.name, "file", "ConvertFile ms", "gm convert ms", "ratio");
-    for (int i = 0; i < photos.size(); ++i) {
-        std::vector<double> o, g;
-        for (size_t r = 0; r < c.ours.size(); ++r) {
-            o.push_back(c.ours[r][size_t(i)]);
-            g.push_back(c.gm[r][size_t(i)]);
-        }
-        std::printf("%-12s %14.1f %14.1f %8.2f\n", qPrintable(QFileInfo(photos[i]).fileName()), Median(o),
-                    Median(g), Median(o) / Median(g));
-    }
-    std::vector<double> oursSums, gmSums;
-    for (size_t r = 0; r < c.ours.size(); ++r) {
-        double o = 0, g = 0;
-        for (size_t i = 0; i < c.ours[r].size(); ++i) {
-            o += c.ours[r][i];
-            g += c.gm[r][i];
-        }
-        oursSums.push_back(o);
-        gmSums.push_back(g);
-        std::printf("round %zu: ConvertFile %.1f ms, gm convert %.1f ms, ratio %.3f\n", r + 1, o, g, o / g);
-    }
-    const double o = Median(oursSums);
-    const double g = Median(gmSums);
-    std::printf("sum over %lld files, median of %zu rounds: ConvertFile %.1f ms, gm convert %.1f ms\n",
-                static_cast<long long>(photos.size()), oursSums.size(), o, g);
-    std::printf("ratio (%s) ConvertFile / gm convert = %.3f (target <= 1.0)\n", c.name, o / g);
-}
-
-long ResidentKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
+    Magick::Image source;
+    LoadImageFile(source, photos.first());
+    source.zoom(Magick::Geometry(1000, 750));
+    auto job = Job(50, true);
+    const auto run = [&](int threads) {
+        std::vector<double> ms;
+        std::thread worker([&] {
+            ImageLibraryLimits::SetThreadLimit(threads);
+            for (int i = 0; i < 11; ++i) {
+                Magick::Image image = source;
+                const auto start = Clock::now();
+                for (const auto& filter : job->m_filters)
+                    if (filter->m_bEnabled)
+                        filter->Apply(image);
+                if (i > 0)
+                    ms.push_back(Ms(start));
+            }
+        });
+        worker.join();
+        return Median(ms);
+    };
+    const int cores = ImageLibraryLimits::HardwareThreads();
+    const double many = run(cores), one = run(1);
+    std::printf("\n4. preview 1000x750 through chain b: %d library threads %.1f ms, one thread %.1f ms; "
+                "faster: %s; load %s\n",
+                cores, many, one, many < one ? "the library's threads" : "one thread", LoadAverage().c_str());
 }
 
 // The folder that holds the sample "frame" folder, searched upwards from the executable.
@@ -225,15 +401,11 @@ int RssChild(const QString& photo, const QString& out)
                          .ParseFrameDefinition(WideToAnsi("frame/" + frames.first()));
     }
     auto job = ConversionJob::Take(doc, out, false);
-    const long before = ResidentKb();
     const auto start = Clock::now();
-    const bool ok = ConvertFile(".jpg", *job, WideToAnsi(photo), WideToAnsi(out), 90);
-    const double ms = Ms(start);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("every filter on%s: %s in %.0f ms; resident before %ld KiB, peak %ld KiB (%.1f MiB)\n",
+    const bool ok = bool(ConvertFile(".jpg", *job, WideToAnsi(photo), WideToAnsi(out), 90));
+    std::printf("\n5. every filter on%s: %s in %.0f ms; peak resident %.1f MiB\n",
                 framed ? " (frame included)" : " (no frame definition found)", ok ? "converted" : "FAILED",
-                ms, before, usage.ru_maxrss, usage.ru_maxrss / 1024.0);
+                Ms(start), PeakResidentKb() / 1024.0);
     return ok ? 0 : 1;
 }
 
@@ -241,62 +413,67 @@ int RssChild(const QString& photo, const QString& out)
 
 int main(int argc, char** argv)
 {
-    // The text overlays measure with fonts, which need a GUI application.
+    // The progress dialog and the text overlays need a GUI application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     Magick::InitializeMagick(*argv);
 
-    QString photos = QDir(QCoreApplication::applicationDirPath()).filePath("convert-photos");
-    int rounds = 3;
+    QString dir;
+    int rounds = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--photos" && i + 1 < argc)
-            photos = QString::fromLocal8Bit(argv[++i]);
+            dir = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--rss-child" && i + 2 < argc)
             return RssChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
+        else if (arg == "--folder-child" && i + 2 < argc)
+            return FolderChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
     }
     const QString gm = QStandardPaths::findExecutable("gm");
     if (gm.isEmpty()) {
         std::fprintf(stderr, "gm is not installed (apt-get install graphicsmagick)\n");
         return 2;
     }
-    const QStringList files = EnsurePhotos(photos);
-    QTemporaryDir outOurs, outGm;
+    const QStringList photos =
+        dir.isEmpty() ? EnsurePhotos(QDir(QCoreApplication::applicationDirPath()).filePath("bench-photos"),
+                                     kFolderPhotos)
+                      : PhotosOf(dir);
+    if (photos.isEmpty()) {
+        std::fprintf(stderr, "no photos\n");
+        return 2;
+    }
+    qint64 bytes = 0;
+    for (const QString& p : photos)
+        bytes += QFileInfo(p).size();
+    std::printf("%lld photos, %.1f MB on average, %u hardware threads; load %s\n",
+                static_cast<long long>(photos.size()), bytes / 1e6 / photos.size(),
+                std::thread::hardware_concurrency(), LoadAverage().c_str());
 
-    Comparison plain{"a: no filter", {}, {}, {}};
-    Comparison filtered{"b: scale 50% bicubic, sharpen 1, brightness +1",
-                        {"-filter", "Catrom", "-resize", "50%", "-unsharp", "1x1+1+0.05", "-gamma", "1.1"},
-                        {},
-                        {}};
-    const auto plainJob = Job(false);
-    const auto filterJob = Job(true);
-    std::printf("%d rounds over %lld photos, %u threads\n", rounds, static_cast<long long>(files.size()),
-                std::thread::hardware_concurrency());
-    // One untimed pass each, so that neither side's first round pays for
-    // start-up (thread pools, allocator growth, the disk cache).
+    QTemporaryDir scratch;
+    const QString tiny = scratch.filePath("tiny.jpg");
     {
-        Comparison warm{"warm-up", filtered.gmOptions, {}, {}};
-        RunRound(warm, *filterJob, files.mid(0, 1), gm, outOurs.path(), outGm.path());
-        warm.gmOptions.clear();
-        RunRound(warm, *plainJob, files.mid(0, 1), gm, outOurs.path(), outGm.path());
+        Magick::Image small(Magick::Geometry(16, 16), Magick::Color("gray"));
+        small.magick("JPEG");
+        small.write(tiny.toStdString());
     }
-    for (int r = 0; r < rounds; ++r) {
-        RunRound(plain, *plainJob, files, gm, outOurs.path(), outGm.path());
-        RunRound(filtered, *filterJob, files, gm, outOurs.path(), outGm.path());
-        std::printf("round %d done\n", r + 1);
-        std::fflush(stdout);
-    }
-    Print(plain, files);
-    Print(filtered, files);
+    std::vector<double> s;
+    for (int k = 0; k < 7; ++k)
+        s.push_back(GmRun(gm, {"convert", tiny, "-quality", "90", scratch.filePath("tiny-out.jpg")}));
+    const double startup = Median(s);
+    std::printf("gm start-up on a 16x16 JPEG: %.1f ms (subtracted once from each gm batch)\n", startup);
 
-    std::printf("\n");
+    PerFile(gm, photos.mid(0, kPerFilePhotos), rounds, startup);
+    Folder(gm, photos, rounds);
+    Reduced(photos.mid(0, 8));
+    Preview(photos);
     std::fflush(stdout);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--rss-child", files.first(), outOurs.path()});
+    child.start(QCoreApplication::applicationFilePath(), {"--rss-child", photos.first(), scratch.path()});
     child.waitForFinished(-1);
+    std::printf("load %s\n", LoadAverage().c_str());
     return 0;
 }

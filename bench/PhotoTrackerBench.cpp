@@ -1,5 +1,13 @@
-// Render cost of a collage photo from a camera-sized and from a small picture, and the
-// resident memory of a collage of camera photos.
+// Render cost of a collage photo from a camera-sized and from a small picture
+// (wall time and the CPU time of the whole process, every thread counted),
+// and the peak resident memory of a collage of 20 distinct camera-like photos,
+// measured in a child process of its own. The machine's load is printed
+// beside the figures.
+//
+//   PhotoTrackerBench [--photos DIR] [benchmark options]
+//
+// Without --photos, the camera-like photos are made on the first run
+// (bench-photos next to the executable) and reused afterwards.
 
 #include <cstdio>
 #include <map>
@@ -10,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <Magick++.h>
@@ -19,6 +28,7 @@
 #include "collage/FrameDefinition.h"
 #include "collage/FrameFiles.h"
 #include "collage/PhotoTracker.h"
+#include "support/BenchPhotos.h"
 
 namespace {
 
@@ -91,7 +101,13 @@ void BM_Render(benchmark::State& state)
         benchmark::DoNotOptimize(tracker.Bitmap().constBits());
     }
 }
-BENCHMARK(BM_Render)->Args({4000, 3000})->Args({400, 300})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Render)
+    ->Args({4000, 3000})
+    ->Args({400, 300})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -108,15 +124,22 @@ public:
     }
 };
 
-long ResidentKilobytes()
+// The child: a collage of one tracker per photo, then its own peak.
+int ResidentChild(const QStringList& photos)
 {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
+    const long before = benchphotos::PeakResidentKb();
+    CZarnovaDoc doc;
+    std::vector<std::unique_ptr<PhotoTracker>> trackers;
+    for (const QString& photo : photos) {
+        auto t = std::make_unique<PhotoTracker>(&doc);
+        if (t->Load(AddItem(doc, photo)))
+            trackers.push_back(std::move(t));
     }
-    return resident * 4;
+    std::printf("%lld trackers of distinct 4000x3000 photos (%zu loaded): peak resident %.1f MiB (%.1f MiB "
+                "before loading; target <= 400 MB)\n",
+                static_cast<long long>(photos.size()), trackers.size(),
+                benchphotos::PeakResidentKb() / 1024.0, before / 1024.0);
+    return trackers.size() == size_t(photos.size()) ? 0 : 1;
 }
 
 } // namespace
@@ -126,42 +149,59 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Magick::InitializeMagick(argv[0]);
-    benchmark::Initialize(&argc, argv);
 
-    QTemporaryDir dir;
-    g_dir = &dir;
+    QString photoDir;
+    std::vector<char*> rest{argv[0]};
+    bool child = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--photos" && i + 1 < argc)
+            photoDir = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--resident-child")
+            child = true;
+        else
+            rest.push_back(argv[i]);
+    }
     // The sample frames are found relative to the data folder, as the program runs.
+    const QString exe = QCoreApplication::applicationDirPath();
     QDir::setCurrent(
         QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data")));
     g_frame = LargestSampleFrame();
-    std::printf("frame: %s\n", g_frame.empty() ? "(none found)" : g_frame.c_str());
+    const QStringList photos = photoDir.isEmpty()
+                                   ? benchphotos::EnsurePhotos(QDir(exe).filePath("bench-photos"), 20)
+                                   : benchphotos::PhotosOf(photoDir);
+    if (child)
+        return ResidentChild(photos);
 
+    QTemporaryDir dir;
+    g_dir = &dir;
+    std::printf("frame: %s; load %s\n", g_frame.empty() ? "(none found)" : g_frame.c_str(),
+                benchphotos::LoadAverage().c_str());
+
+    int restc = int(rest.size());
+    benchmark::Initialize(&restc, rest.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string bigName = "BM_Render/4000/3000/min_time:2.000",
-                      smallName = "BM_Render/400/300/min_time:2.000";
+    const std::string bigName = "BM_Render/4000/3000/min_time:2.000/process_time/real_time",
+                      smallName = "BM_Render/400/300/min_time:2.000/process_time/real_time";
     const double big = reporter.perIteration[bigName], small = reporter.perIteration[smallName];
     const double bigCpu = reporter.cpuPerIteration[bigName], smallCpu = reporter.cpuPerIteration[smallName];
     if (big > 0 && small > 0 && bigCpu > 0 && smallCpu > 0)
-        std::printf(
-            "Render 4000x3000: %.2f ms, 400x300: %.2f ms, ratio %.2f (CPU %.2f / %.2f ms, ratio %.2f; "
-            "target <= 1.5)\n",
-            big, small, big / small, bigCpu, smallCpu, bigCpu / smallCpu);
+        std::printf("Render 4000x3000: %.2f ms, 400x300: %.2f ms, ratio %.2f (process CPU %.2f / %.2f ms, "
+                    "ratio %.2f; "
+                    "target <= 1.5); load %s\n",
+                    big, small, big / small, bigCpu, smallCpu, bigCpu / smallCpu,
+                    benchphotos::LoadAverage().c_str());
+    std::fflush(stdout);
 
-    const QString camera = MakePhoto(4000, 3000);
-    const long before = ResidentKilobytes();
-    CZarnovaDoc doc;
-    std::vector<std::unique_ptr<PhotoTracker>> trackers;
-    for (int i = 0; i < 20; ++i) {
-        auto t = std::make_unique<PhotoTracker>(&doc);
-        if (t->Load(AddItem(doc, camera)))
-            trackers.push_back(std::move(t));
-    }
-    const long after = ResidentKilobytes();
-    std::printf(
-        "20 trackers of 4000x3000 photos (%zu loaded): resident %.1f MB (%.1f MB before loading, %.1f MB "
-        "added; target <= 400 MB)\n",
-        trackers.size(), after / 1024.0, before / 1024.0, (after - before) / 1024.0);
+    QStringList args{"--resident-child"};
+    if (!photoDir.isEmpty())
+        args << "--photos" << photoDir;
+    QProcess resident;
+    resident.setProcessChannelMode(QProcess::ForwardedChannels);
+    resident.start(QCoreApplication::applicationFilePath(), args);
+    resident.waitForFinished(-1);
+    std::printf("load %s\n", benchphotos::LoadAverage().c_str());
     benchmark::Shutdown();
     return 0;
 }

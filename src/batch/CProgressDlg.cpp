@@ -71,6 +71,7 @@ LRESULT CProgressDlg::OnProgressUpdate(WPARAM wParam, LPARAM /*lParam*/)
         m_strCount = QStringLiteral("%1/%2").arg(m_nDone).arg(m_nTotal);
     }
     UpdateData(false);
+    emit Updated(m_strStatus, m_strCount);
     return 0;
 }
 

@@ -38,6 +38,12 @@ public:
     void OnOK() override {}
     void OnCancel() override {}
 
+signals:
+    // After each update has been shown: the status line and the counter as
+    // the dialog now shows them.
+    void Updated(const QString& status, const QString& count);
+
+public:
     int m_nTotal = 0;
     int m_nDone = 0;
     QString m_strStatus;

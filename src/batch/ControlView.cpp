@@ -332,7 +332,10 @@ QString ControlView::FailureSummary(int total, const QStringList& failed)
 {
     if (failed.isEmpty())
         return {};
-    QString text = QStringLiteral("%1 of %2 files could not be converted.\n").arg(failed.size()).arg(total);
+    QString text = QStringLiteral("%1 of %2 %3 could not be converted.\n")
+                       .arg(failed.size())
+                       .arg(total)
+                       .arg(total == 1 ? QStringLiteral("file") : QStringLiteral("files"));
     for (qsizetype i = 0; i < failed.size() && i < kListedFailures; ++i)
         text += QStringLiteral("\n") + failed[i];
     if (failed.size() > kListedFailures)

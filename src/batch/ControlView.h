@@ -65,7 +65,8 @@ public:
     bool IsConverting() const { return m_thread.IsRunning(); }
 
     // Texts of the failure summary: "N of M files could not be converted."
-    // and the first 20 paths; empty when nothing failed.
+    // ("file" for a total of one) and the first 20 failures, each its path
+    // and reason; empty when nothing failed.
     static QString FailureSummary(int total, const QStringList& failed);
 
     CProgressDlg m_dlgProgress;

@@ -21,3 +21,22 @@ std::unique_ptr<ConversionJob> ConversionJob::Take(const CTolvaneDoc& doc, const
     job->m_strOutputFolder = outputFolder;
     return job;
 }
+
+std::unique_ptr<ConversionJob> ConversionJob::Clone() const
+{
+    auto job = std::make_unique<ConversionJob>();
+    job->m_bCurrentOnly = m_bCurrentOnly;
+    job->m_strCurrent = m_strCurrent;
+    job->m_paths = m_paths;
+    job->m_bApplyFilters = m_bApplyFilters;
+    for (const auto& filter : m_filters)
+        job->m_filters.push_back(filter->Clone());
+    for (int i = 0; i < kObjectCount; ++i) {
+        if (m_objects[i])
+            job->m_objects[i] = m_objects[i]->Clone();
+    }
+    job->m_strExt = m_strExt;
+    job->m_nQuality = m_nQuality;
+    job->m_strOutputFolder = m_strOutputFolder;
+    return job;
+}

@@ -24,6 +24,9 @@ public:
     // A copy of the document's settings with the form's folder and choice.
     static std::unique_ptr<ConversionJob> Take(const CTolvaneDoc& doc, const QString& outputFolder,
                                                bool currentOnly);
+    // Another copy (filters and overlays cloned, pictures detached), for one
+    // more thread to work from.
+    std::unique_ptr<ConversionJob> Clone() const;
 
     bool m_bCurrentOnly = false;
     QString m_strCurrent;

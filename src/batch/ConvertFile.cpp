@@ -1,10 +1,15 @@
 #include "batch/ConvertFile.h"
 
+#include <QFileInfo>
+#include <QSize>
+
 #include <Magick++.h>
 
 #include "batch/ConversionJob.h"
+#include "batch/filters/ScaleFilter.h"
 #include "common/ImageHelpers.h"
 #include "common/PictureWriter.h"
+#include "common/SafeFileWrite.h"
 #include "common/StringHelpers.h"
 
 std::string OutputPath(const std::string& ext, const std::string& path, const std::string& folder)
@@ -20,21 +25,66 @@ std::string OutputPath(const std::string& ext, const std::string& path, const st
     return folder + name + ext;
 }
 
-bool ConvertFile(const std::string& ext, const ConversionJob& job, const std::string& path,
-                 const std::string& folder, int quality)
+namespace {
+
+// The Scale filter when it is the first step the chain runs, else null.
+ScaleFilter* LeadingScale(const ConversionJob& job)
 {
-    if (path.empty() || ext.size() < 2 || ext[0] != '.')
-        return false;
+    if (!job.m_bApplyFilters)
+        return nullptr;
+    for (const auto& filter : job.m_filters) {
+        if (filter->m_bEnabled)
+            return dynamic_cast<ScaleFilter*>(filter.get());
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, const std::string& path,
+                          const std::string& folder, int quality)
+{
+    if (path.empty())
+        return ConvertResult::Failed("no file");
+    if (ext.size() < 2 || ext[0] != '.')
+        return ConvertResult::Failed("no output format");
     const std::string coder = WriterForExtension(ext.substr(1));
     if (coder.empty())
-        return false;
+        return ConvertResult::Failed("this format cannot be written here");
+    const QString source = AnsiToWide(path);
+    const QFileInfo info(source);
+    if (!info.exists())
+        return ConvertResult::Failed("no such file");
+    if (!info.isFile())
+        return ConvertResult::Failed("not a file");
+
+    Magick::Image image;
+    // A chain that starts by shrinking a JPEG by half or more may decode it
+    // reduced; the Scale step then goes to the exact size the full picture
+    // would have had.
+    ScaleFilter* scale = LeadingScale(job);
+    QSize full;
+    QSize scaled;
+    const bool loaded = scale ? LoadImageForTarget(
+                                    image, source,
+                                    [&](const QSize& upright) {
+                                        scaled = scale->OutputSize(upright);
+                                        return scaled;
+                                    },
+                                    &full)
+                              : LoadImageFile(image, source);
+    if (!loaded)
+        return ConvertResult::Failed(info.isReadable() ? "not a picture" : "cannot be read");
+    const bool reduced = scale && full != QSize(int(image.columns()), int(image.rows()));
+
     try {
-        Magick::Image image;
-        if (!LoadImageFile(image, AnsiToWide(path)))
-            return false;
         if (job.m_bApplyFilters) {
             for (const auto& filter : job.m_filters) {
-                if (filter->m_bEnabled)
+                if (!filter->m_bEnabled)
+                    continue;
+                if (reduced && filter.get() == scale)
+                    scale->ApplyToSize(image, scaled);
+                else
                     filter->Apply(image);
             }
         }
@@ -42,9 +92,20 @@ bool ConvertFile(const std::string& ext, const ConversionJob& job, const std::st
             if (object && object->m_bEnabled)
                 object->Render(image, object->m_ptAnchor.x, object->m_ptAnchor.y);
         }
-        // The temporary name ends in the extension as well.
-        return WritePictureFile(image, OutputPath(ext, path, folder), coder, quality, ext);
     } catch (const Magick::Exception&) {
-        return false;
+        return ConvertResult::Failed("the filters or overlays failed on it");
     }
+
+    Magick::Blob blob;
+    try {
+        EncodePicture(image, coder, quality, blob);
+    } catch (const Magick::Exception&) {
+        return ConvertResult::Failed("cannot be written as " + coder);
+    }
+    if (blob.length() == 0)
+        return ConvertResult::Failed("cannot be written as " + coder);
+    // The temporary name ends in the extension as well.
+    if (!WriteFileSafely(OutputPath(ext, path, folder), blob.data(), blob.length(), ext))
+        return ConvertResult::Failed("cannot be saved in the output folder");
+    return ConvertResult::Converted();
 }

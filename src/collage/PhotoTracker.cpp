@@ -13,6 +13,7 @@
 #include "collage/RotationGeometry.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
+#include "framework/ImageLibraryThreadScope.h"
 #include "framework/ModalMouseLoop.h"
 
 namespace {
@@ -147,8 +148,12 @@ bool PhotoTracker::BuildImage(int width, int height, Magick::Image& out)
         if (static_cast<int>(m_image.columns()) < m_fullSize.width())
             DecodePhoto(KeepSize(fitted));
     }
-    // A failed screen build leaves the tracker as it was.
+    // A failed screen build leaves the tracker as it was. The screen picture
+    // is small: a team of threads costs more than it gives. Only pictures
+    // that are gone before the caller's next library call are made under the
+    // lower limit (see ImageLibraryThreadScope).
     try {
+        const ImageLibraryThreadScope singleThreaded(1);
         return BuildFrom(m_image, width, height, out);
     } catch (const std::exception&) {
         return false;

@@ -33,7 +33,8 @@ public:
 
     // The item picture for a box of width x height (at least 1 x 1), from the kept screen copy
     // of the photo when it is large enough. False, out untouched, when there is no photo or
-    // document or the image library fails.
+    // document or the image library fails. `out` is made with the image library on one thread:
+    // read its pixels, but give it to no library work on a larger team (that crashes).
     bool BuildImage(int width, int height, Magick::Image& out);
     // Rebuilds the screen picture at m_dZoom; a failed build keeps the previous one.
     void Render();

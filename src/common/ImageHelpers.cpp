@@ -1,10 +1,13 @@
 #include "common/ImageHelpers.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 
 #include "framework/ImageLibraryLimits.h"
@@ -17,13 +20,26 @@ using Magick::Quantum;
 
 constexpr int kBifPrefix = 4;
 
-// The whole file from `prefix` on, read once; only a regular file of at
-// most the picture bound is read.
-bool ReadFileBytes(const QString& path, qint64 prefix, QByteArray& bytes)
+// The whole file from `prefix` on, read once straight into the buffer the
+// decoder reads: the blob takes the memory over, so the bytes are never
+// copied. Only a regular file of at most the picture bound is read.
+bool ReadFileBytes(const QString& path, qint64 prefix, Magick::Blob& blob)
 {
-    return RegularFile::Read(path, prefix, ImageLibraryLimits::kMaxPictureFileBytes, bytes) ==
-               RegularFile::Status::Ok &&
-           !bytes.isEmpty();
+    QFile file;
+    if (!RegularFile::Open(file, path))
+        return false;
+    const qint64 size = file.size() - prefix;
+    if (size <= 0 || size > ImageLibraryLimits::kMaxPictureFileBytes || !file.seek(prefix))
+        return false;
+    auto* data = new (std::nothrow) unsigned char[size_t(size)];
+    if (!data)
+        return false;
+    if (file.read(reinterpret_cast<char*>(data), size) != size) {
+        delete[] data;
+        return false;
+    }
+    blob.updateNoCopy(data, size_t(size), Magick::Blob::NewAllocator);
+    return true;
 }
 
 // Formats whose data the library cannot recognise by itself; their extension
@@ -44,67 +60,56 @@ int BigEndian16(const unsigned char* p)
     return (p[0] << 8) | p[1];
 }
 
-bool SwapsSides(Magick::OrientationType orientation)
+int Read16(const unsigned char* p, bool little)
 {
-    return orientation == Magick::LeftTopOrientation || orientation == Magick::RightTopOrientation ||
-           orientation == Magick::RightBottomOrientation || orientation == Magick::LeftBottomOrientation;
+    return little ? (p[1] << 8) | p[0] : (p[0] << 8) | p[1];
 }
 
-bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const QSize& minSize,
-               QSize* fullSize)
+long Read32(const unsigned char* p, bool little)
 {
-    QByteArray bytes;
-    if (!ReadFileBytes(path, prefix, bytes))
-        return false;
-    try {
-        // Only a reduction of at least one half is asked for: the decoder
-        // would otherwise enlarge a picture smaller than the hint.
-        std::optional<QSize> stored;
-        if (!minSize.isEmpty())
-            stored = JpegFrameSize(bytes);
-        const bool reduce =
-            stored && stored->width() >= 2 * minSize.width() && stored->height() >= 2 * minSize.height();
+    return little ? (long(p[3]) << 24) | (p[2] << 16) | (p[1] << 8) | p[0]
+                  : (long(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
 
-        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
-        bytes.clear();
-        Magick::Image decoded;
-        if (const auto decoder = DecoderFromExtension(path))
-            decoded.magick(*decoder);
-        if (reduce)
-            decoded.size(Magick::Geometry(unsigned(minSize.width()), unsigned(minSize.height())));
-        try {
-            decoded.read(blob);
-        } catch (const Magick::Warning&) {
-            // A picture that decoded with only a warning (a cut-off JPEG, a
-            // PNG with a known-incorrect profile) is kept.
-            if (!decoded.isValid() || decoded.columns() == 0 || decoded.rows() == 0)
-                return false;
-        }
-
-        const bool swap = SwapsSides(decoded.orientation());
-        AutoOrientImage(decoded);
-        if (fullSize) {
-            if (reduce)
-                *fullSize = swap ? stored->transposed() : *stored;
-            else
-                *fullSize = QSize(int(decoded.columns()), int(decoded.rows()));
-        }
-        image = decoded;
-        return true;
-    } catch (const Magick::Exception&) {
-        return false;
+// The orientation tag of an Exif segment's first directory; 1 (upright) when
+// the segment has none or is damaged.
+int ExifOrientation(const unsigned char* d, size_t n)
+{
+    if (n < 14 || std::memcmp(d, "Exif\0\0", 6) != 0)
+        return 1;
+    const unsigned char* tiff = d + 6;
+    const size_t size = n - 6;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 1;
+    const long ifd = Read32(tiff + 4, little);
+    if (ifd < 8 || size_t(ifd) + 2 > size)
+        return 1;
+    const int entries = Read16(tiff + ifd, little);
+    for (int i = 0; i < entries; ++i) {
+        const size_t entry = size_t(ifd) + 2 + size_t(i) * 12;
+        if (entry + 12 > size)
+            return 1;
+        if (Read16(tiff + entry, little) == 0x0112 && Read16(tiff + entry + 2, little) == 3)
+            return Read16(tiff + entry + 8, little);
     }
+    return 1;
 }
 
-} // namespace
-
-std::optional<QSize> JpegFrameSize(const QByteArray& bytes)
+struct JpegHeader
 {
-    const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
+    QSize stored;        // as the data holds it
+    int orientation = 1; // Exif: 5..8 swap the sides
+};
+
+// A JPEG's stored size and orientation from its segments, without decoding.
+std::optional<JpegHeader> ReadJpegHeader(const unsigned char* d, size_t n)
+{
     if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
         return std::nullopt;
-    qsizetype pos = 2;
+    JpegHeader header;
+    bool exifSeen = false;
+    size_t pos = 2;
     while (pos + 4 <= n) {
         if (d[pos] != 0xFF)
             return std::nullopt;
@@ -122,32 +127,165 @@ std::optional<QSize> JpegFrameSize(const QByteArray& bytes)
         const int length = BigEndian16(d + pos + 2);
         if (length < 2)
             return std::nullopt;
+        const size_t payload = pos + 4;
+        const size_t payloadSize = std::min(size_t(length) - 2, n - std::min(n, payload));
+        if (marker == 0xE1 && !exifSeen && payloadSize >= 6 && std::memcmp(d + payload, "Exif\0\0", 6) == 0) {
+            exifSeen = true; // the decoder reads the first Exif segment
+            header.orientation = ExifOrientation(d + payload, payloadSize);
+        }
         const bool frameHeader =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frameHeader) {
             if (length < 7 || pos + 9 > n)
                 return std::nullopt;
-            return QSize(BigEndian16(d + pos + 7), BigEndian16(d + pos + 5));
+            header.stored = QSize(BigEndian16(d + pos + 7), BigEndian16(d + pos + 5));
+            return header;
         }
-        pos += 2 + length;
+        pos += 2 + size_t(length);
     }
     return std::nullopt;
 }
 
+bool SwapsSides(Magick::OrientationType orientation)
+{
+    return orientation == Magick::LeftTopOrientation || orientation == Magick::RightTopOrientation ||
+           orientation == Magick::RightBottomOrientation || orientation == Magick::LeftBottomOrientation;
+}
+
+// The size hint for a decode whose result must be at least `minSize` (in the
+// data's own orientation), or nothing for a full decode.
+using HintFor = std::function<std::optional<QSize>(const JpegHeader&)>;
+
+bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const HintFor& hintFor,
+               QSize* fullSize)
+{
+    Magick::Blob blob;
+    if (!ReadFileBytes(path, prefix, blob))
+        return false;
+    try {
+        std::optional<JpegHeader> header;
+        std::optional<QSize> hint;
+        if (hintFor) {
+            header = ReadJpegHeader(static_cast<const unsigned char*>(blob.data()), blob.length());
+            if (header && !header->stored.isEmpty())
+                hint = hintFor(*header);
+        }
+
+        Magick::Image decoded;
+        if (const auto decoder = DecoderFromExtension(path))
+            decoded.magick(*decoder);
+        if (hint)
+            decoded.size(Magick::Geometry(unsigned(hint->width()), unsigned(hint->height())));
+        try {
+            decoded.read(blob);
+        } catch (const Magick::Warning&) {
+            // A picture that decoded with only a warning (a cut-off JPEG, a
+            // PNG with a known-incorrect profile) is kept.
+            if (!decoded.isValid() || decoded.columns() == 0 || decoded.rows() == 0)
+                return false;
+        }
+
+        const bool swap = SwapsSides(decoded.orientation());
+        AutoOrientImage(decoded);
+        if (fullSize) {
+            if (hint)
+                *fullSize = swap ? header->stored.transposed() : header->stored;
+            else
+                *fullSize = QSize(int(decoded.columns()), int(decoded.rows()));
+        }
+        image = decoded;
+        return true;
+    } catch (const Magick::Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::optional<QSize> JpegFrameSize(const QByteArray& bytes)
+{
+    const auto header =
+        ReadJpegHeader(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+    if (!header)
+        return std::nullopt;
+    return header->stored;
+}
+
 bool LoadImageFile(Magick::Image& image, const QString& path)
 {
-    return LoadImage(image, path, 0, QSize(), nullptr);
+    return LoadImage(image, path, 0, nullptr, nullptr);
 }
 
 bool LoadBifImage(Magick::Image& image, const QString& path)
 {
-    return LoadImage(image, path, kBifPrefix, QSize(), nullptr);
+    return LoadImage(image, path, kBifPrefix, nullptr, nullptr);
 }
 
 bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, const QSize& minSize,
                       QSize* fullSize)
 {
-    return LoadImage(image, path, prefix, minSize, fullSize);
+    if (minSize.isEmpty())
+        return LoadImage(image, path, prefix, nullptr, fullSize);
+    // Only a reduction of at least one half is asked for: the decoder would
+    // otherwise enlarge a picture smaller than the hint.
+    return LoadImage(
+        image, path, prefix,
+        [&](const JpegHeader& header) -> std::optional<QSize> {
+            if (header.stored.width() >= 2 * minSize.width() &&
+                header.stored.height() >= 2 * minSize.height())
+                return minSize;
+            return std::nullopt;
+        },
+        fullSize);
+}
+
+QSize PictureFileSize(const QString& path)
+{
+    Magick::Blob blob;
+    if (!ReadFileBytes(path, 0, blob))
+        return {};
+    try {
+        Magick::Image image;
+        if (const auto decoder = DecoderFromExtension(path))
+            image.magick(*decoder);
+        image.ping(blob);
+        return QSize(int(image.columns()), int(image.rows()));
+    } catch (const Magick::Exception&) {
+        return {};
+    }
+}
+
+int JpegReduction(const QSize& full, const QSize& target)
+{
+    if (target.isEmpty() || full.isEmpty())
+        return 1;
+    for (int denom : {8, 4, 2}) {
+        // The decoder rounds each side up.
+        const int w = (full.width() + denom - 1) / denom;
+        const int h = (full.height() + denom - 1) / denom;
+        if (w >= 2 * target.width() && h >= 2 * target.height())
+            return denom;
+    }
+    return 1;
+}
+
+bool LoadImageForTarget(Magick::Image& image, const QString& path,
+                        const std::function<QSize(const QSize&)>& targetFor, QSize* fullSize)
+{
+    return LoadImage(
+        image, path, 0,
+        [&](const JpegHeader& header) -> std::optional<QSize> {
+            const bool swap = header.orientation >= 5 && header.orientation <= 8;
+            const QSize upright = swap ? header.stored.transposed() : header.stored;
+            const int denom = JpegReduction(upright, targetFor(upright));
+            if (denom == 1)
+                return std::nullopt;
+            // The decoder takes the reduction from the whole quotient of the
+            // stored size by the hint.
+            return QSize(std::max(1, header.stored.width() / denom),
+                         std::max(1, header.stored.height() / denom));
+        },
+        fullSize);
 }
 
 void AutoOrientImage(Magick::Image& image)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -27,6 +28,22 @@ bool LoadBifImage(Magick::Image& image, const QString& path);
 // `fullSize`, when given, receives the upright size at full resolution.
 bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, const QSize& minSize,
                       QSize* fullSize);
+
+// As LoadImageFile, for a chain whose first step shrinks the picture to
+// `targetFor(upright full size)`: JPEG data is decoded at the largest
+// reduction of 1/2, 1/4 or 1/8 that still leaves at least twice that target
+// on both sides (JpegReduction), fully when none does or the target is empty.
+// `fullSize`, when given, receives the upright size at full resolution.
+bool LoadImageForTarget(Magick::Image& image, const QString& path,
+                        const std::function<QSize(const QSize&)>& targetFor, QSize* fullSize);
+
+// The stored size of a picture file from its header, without decoding the
+// pixels; empty when it is not a picture.
+QSize PictureFileSize(const QString& path);
+
+// The reduction (8, 4, 2, or 1 for none) a picture of `full` size may be
+// decoded at and still be at least twice `target` on both sides.
+int JpegReduction(const QSize& full, const QSize& target);
 
 // Stored width and height from a JPEG's frame header, without decoding;
 // none when the bytes are no JPEG or end before a frame header.

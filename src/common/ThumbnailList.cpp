@@ -7,6 +7,7 @@
 #include <Magick++.h>
 
 #include "common/ImageHelpers.h"
+#include "framework/ImageLibraryThreadScope.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ void ThumbnailList::Draw(QPainter* painter, int index, const QPoint& point) cons
 
 bool ThumbnailList::LoadThumbnail(QString path, int index)
 {
+    // A team of threads costs more than it gives on a cell-sized picture,
+    // and loaders already run one per core.
+    const ImageLibraryThreadScope singleThreaded(1);
     const int w = m_cxCell;
     const int h = m_cyCell;
     try {

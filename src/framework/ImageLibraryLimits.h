@@ -36,7 +36,9 @@ void Apply();
 bool SurfaceAllowed(std::int64_t width, std::int64_t height);
 
 // Image work started on the calling thread from now on uses at most
-// `threads` threads (at least 1). Other threads keep theirs.
+// `threads` threads (at least 1). Other threads keep theirs. Raising it is
+// safe only for pictures made after the raise: a picture made under a lower
+// limit crashes a larger team (see ImageLibraryThreadScope).
 void SetThreadLimit(int threads);
 
 // The calling thread's current limit.

@@ -1,4 +1,6 @@
 #include <chrono>
+#include <latch>
+#include <mutex>
 #include <thread>
 
 #include <QApplication>
@@ -6,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -19,6 +22,7 @@
 #include "batch/CDlgSaveFormat.h"
 #include "batch/CProgressDlg.h"
 #include "batch/CTolvaneDoc.h"
+#include "batch/ConversionThread.h"
 #include "batch/ControlView.h"
 #include "batch/UpDownButton.h"
 #include "batch/filters/ScaleFilter.h"
@@ -227,11 +231,13 @@ protected:
     }
 };
 
-class ConversionTest : public ::testing::Test
+// Every test of a run passes with one worker and with eight.
+class ConversionTest : public ::testing::TestWithParam<int>
 {
 protected:
     void SetUp() override
     {
+        ConversionThread::SetWorkerCountForTesting(GetParam());
         ASSERT_TRUE(m_in.isValid());
         ASSERT_TRUE(m_out.isValid());
         m_app.m_osVersion.dwMajorVersion = 10;
@@ -239,7 +245,13 @@ protected:
         m_view.SetDocument(&m_doc);
         m_view.picked = m_out.path();
     }
-    void TearDown() override { m_view.SetDocument(nullptr); }
+    void TearDown() override
+    {
+        m_view.StopConversion();
+        m_view.SetDocument(nullptr);
+        ConversionThread::SetFileHookForTesting(nullptr);
+        ConversionThread::SetWorkerCountForTesting(0);
+    }
 
     QString Picture(const QString& name, int w = 40, int h = 30)
     {
@@ -268,7 +280,7 @@ protected:
 
 } // namespace
 
-TEST_F(ConversionTest, ConvertAllWritesEveryFileAndReportsTheFailuresOnceAfterClosing)
+TEST_P(ConversionTest, ConvertAllWritesEveryFileAndReportsTheFailuresOnceAfterClosing)
 {
     QFile notes(m_in.filePath("notes.jpg"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
@@ -296,7 +308,8 @@ TEST_F(ConversionTest, ConvertAllWritesEveryFileAndReportsTheFailuresOnceAfterCl
         for (int x = 0; x < 40; ++x)
             red += PixelAt(a, x, y).r > 200 && PixelAt(a, x, y).b < 100;
     EXPECT_GT(red, 10);
-    EXPECT_EQ(m_messages, QStringList{"1 of 3 files could not be converted.\n\n" + notes.fileName()});
+    EXPECT_EQ(m_messages,
+              QStringList{"1 of 3 files could not be converted.\n\n" + notes.fileName() + ": not a picture"});
     EXPECT_FALSE(m_progressVisibleAtMessage);
     EXPECT_FALSE(m_view.m_dlgProgress.isVisible());
     EXPECT_EQ(m_view.m_dlgProgress.m_strCount, "3/3");
@@ -304,7 +317,7 @@ TEST_F(ConversionTest, ConvertAllWritesEveryFileAndReportsTheFailuresOnceAfterCl
     EXPECT_EQ(m_view.m_dlgProgress.m_progress->value(), 3);
 }
 
-TEST_F(ConversionTest, EmptyRunsShowTheDialogCloseItAndReportNothing)
+TEST_P(ConversionTest, EmptyRunsShowTheDialogCloseItAndReportNothing)
 {
     // Convert All with an empty list.
     m_view.OnConvertAll();
@@ -324,7 +337,7 @@ TEST_F(ConversionTest, EmptyRunsShowTheDialogCloseItAndReportNothing)
     EXPECT_TRUE(FolderEntries(m_out.path()).isEmpty());
 }
 
-TEST_F(ConversionTest, ConvertPhotoConvertsTheCurrentPhotoAlone)
+TEST_P(ConversionTest, ConvertPhotoConvertsTheCurrentPhotoAlone)
 {
     m_doc.m_strCurrent = Picture("current.bmp");
     m_doc.m_batchList = QStringList{Picture("other.png")};
@@ -337,7 +350,7 @@ TEST_F(ConversionTest, ConvertPhotoConvertsTheCurrentPhotoAlone)
     EXPECT_TRUE(m_messages.isEmpty());
 }
 
-TEST_F(ConversionTest, FolderChoiceByMajorVersionAndCancels)
+TEST_P(ConversionTest, FolderChoiceByMajorVersionAndCancels)
 {
     m_doc.m_batchList = QStringList{Picture("a.jpg")};
     m_view.m_strOutputFolder = "/previous";
@@ -376,7 +389,7 @@ TEST_F(ConversionTest, FolderChoiceByMajorVersionAndCancels)
     EXPECT_EQ(FolderEntries(m_out.path()), QStringList{"a.tif"});
 }
 
-TEST_F(ConversionTest, SecondStartIsRefusedAndEditsDoNotReachTheRun)
+TEST_P(ConversionTest, SecondStartIsRefusedAndEditsDoNotReachTheRun)
 {
     auto& scale = static_cast<ScaleFilter&>(*m_doc.FindFilter("Scale"));
     scale.m_bEnabled = true;
@@ -397,35 +410,151 @@ TEST_F(ConversionTest, SecondStartIsRefusedAndEditsDoNotReachTheRun)
     EXPECT_EQ(ReadBack(m_out.filePath("a.png")).columns(), 20u);
 }
 
-TEST_F(ConversionTest, StopEndsAfterTheFileInProgressAndWaits)
+// The first file finishes last; the dialog still counts in list order and
+// names the first file not yet finished.
+TEST_P(ConversionTest, ProgressFollowsTheListWhateverFinishesFirst)
 {
-    const QString source = Picture("big.png", 1200, 900);
-    QStringList list;
-    for (int i = 0; i < 40; ++i) {
-        const QString copy = m_in.filePath(QString("p%1.png").arg(i, 2, 10, QChar('0')));
-        ASSERT_TRUE(QFile::copy(source, copy));
-        list << copy;
-    }
-    m_doc.m_batchList = list;
+    m_doc.m_batchList = QStringList{Picture("a.png"), Picture("b.png"), Picture("c.png")};
+    const QString out = m_out.path();
+    const bool parallel = GetParam() > 1;
+    ConversionThread::SetFileHookForTesting([&](int index) {
+        if (index != 0 || !parallel)
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        while (!(QFileInfo::exists(out + "/b.png") && QFileInfo::exists(out + "/c.png")) &&
+               timer.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    QStringList shown;
+    QObject::connect(&m_view.m_dlgProgress, &CProgressDlg::Updated,
+                     [&](const QString& status, const QString& count) { shown << status + " | " + count; });
     m_view.OnConvertAll();
-    // The counter text is the user-interface thread's own copy of the count.
-    ASSERT_TRUE(WaitFor([this] { return m_view.m_dlgProgress.m_strCount.section('/', 0, 0).toInt() >= 2; }));
+    ASSERT_TRUE(WaitUntilDone());
+    const QStringList& list = m_doc.m_batchList;
+    EXPECT_EQ(shown,
+              (QStringList{" | 0/3", "Converting " + list[0] + " | 0/3", "Converting " + list[0] + " | 1/3",
+                           "Converting " + list[1] + " | 1/3", "Converting " + list[1] + " | 2/3",
+                           "Converting " + list[2] + " | 2/3", "Converting " + list[2] + " | 3/3"}));
+    EXPECT_EQ(FolderEntries(out), (QStringList{"a.png", "b.png", "c.png"}));
+}
+
+// The stop comes while the first file is in progress: every file begun by
+// then is finished and written in full, no other one is begun, and the stop
+// returns only after that.
+TEST_P(ConversionTest, StopFinishesTheFilesInProgressAndBeginsNoOther)
+{
+    m_doc.m_batchList = QStringList{Picture("a.png"), Picture("b.png"), Picture("c.png")};
+    std::mutex mutex;
+    QStringList begun;
+    std::latch reached(1);
+    std::latch release(1);
+    ConversionThread::SetFileHookForTesting([&](int index) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            begun << QFileInfo(m_doc.m_batchList[index]).fileName();
+        }
+        if (index == 0) {
+            reached.count_down();
+            release.wait();
+        }
+    });
+    m_view.OnConvertAll();
+    ASSERT_TRUE(WaitFor([&] { return reached.try_wait(); }));
+    // Released only once the stop below is under way; the stop must wait.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.count_down();
+    });
     m_view.StopConversion();
+    releaser.join();
     EXPECT_FALSE(m_view.IsConverting());
     EXPECT_FALSE(m_view.m_dlgProgress.isVisible());
-    const QStringList written = FolderEntries(m_out.path());
-    EXPECT_GE(written.size(), 2);
-    EXPECT_LT(written.size(), 40);
-    for (const QString& name : written)
-        EXPECT_TRUE(name.endsWith(".png") && !name.startsWith('.')) << name.toStdString();
+    const std::lock_guard<std::mutex> lock(mutex);
+    begun.sort();
+    EXPECT_TRUE(begun.contains("a.png"));
+    if (GetParam() == 1) {
+        EXPECT_EQ(begun, QStringList{"a.png"});
+    }
+    EXPECT_EQ(FolderEntries(m_out.path()), begun); // no temporary file either
+    for (const QString& name : begun)
+        EXPECT_EQ(ReadBack(m_out.filePath(name)).columns(), 40u) << name.toStdString();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(m_messages.isEmpty()); // a stopped run reports nothing
 }
 
+// The form goes (the main window closes) while the first file is in
+// progress: its destruction waits until every file begun is written in full.
+TEST_P(ConversionTest, ClosingWaitsForTheFilesInProgress)
+{
+    auto view = std::make_unique<TestControlView>();
+    view->SetDocument(&m_doc);
+    view->picked = m_out.path();
+    m_doc.m_batchList = QStringList{Picture("a.png", 600, 400), Picture("b.png")};
+    std::latch reached(1);
+    std::latch release(1);
+    ConversionThread::SetFileHookForTesting([&](int index) {
+        if (index == 0) {
+            reached.count_down();
+            release.wait();
+        }
+    });
+    view->OnConvertAll();
+    ASSERT_TRUE(WaitFor([&] { return reached.try_wait(); }));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.count_down();
+    });
+    view->SetDocument(nullptr);
+    view.reset();
+    releaser.join();
+    EXPECT_EQ(ReadBack(m_out.filePath("a.png")).columns(), 600u);
+    for (const QString& name : FolderEntries(m_out.path()))
+        EXPECT_FALSE(name.startsWith('.')) << name.toStdString(); // no temporary file left
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ConversionTest, ::testing::Values(1, 8),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("OneWorker") : std::string("EightWorkers");
+                         });
+
+TEST(WorkerCountTest, CoresMemoryAndFilesBoundIt)
+{
+    constexpr long long MiB = 1LL << 20;
+    struct Case
+    {
+        const char* name;
+        int files;
+        int cores;
+        long long available;
+        long long perFile;
+        int expected;
+    };
+    const Case cases[] = {
+        {"one per core", 32, 8, 16000 * MiB, 300 * MiB, 8},
+        {"memory for three", 32, 8, 1000 * MiB, 300 * MiB, 3},
+        {"memory for none", 32, 8, 100 * MiB, 300 * MiB, 1},
+        {"fewer files than cores", 3, 8, 16000 * MiB, 300 * MiB, 3},
+        {"one core", 32, 1, 16000 * MiB, 300 * MiB, 1},
+        {"memory unknown", 32, 8, 0, 300 * MiB, 8},
+        {"no files", 0, 8, 16000 * MiB, 300 * MiB, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConversionThread::WorkerCount(c.files, c.cores, c.available, c.perFile), c.expected)
+            << c.name;
+}
+
 TEST(FailureSummaryTest, ListsTheFirstTwentyAndCountsTheRest)
 {
     EXPECT_TRUE(ControlView::FailureSummary(5, {}).isEmpty());
+    EXPECT_EQ(ControlView::FailureSummary(1, {"/p/photo.jpg: not a picture"}),
+              "1 of 1 file could not be converted.\n\n/p/photo.jpg: not a picture");
+    EXPECT_TRUE(ControlView::FailureSummary(2, {"/p/x.psd: this format cannot be written here"})
+                    .startsWith("1 of 2 files could not be converted.\n"));
     QStringList failed;
     for (int i = 0; i < 25; ++i)
         failed << QString("/p/%1.jpg").arg(i);

@@ -1,5 +1,9 @@
 #include "batch/ConvertFile.h"
 
+#include <cmath>
+#include <limits>
+#include <ostream>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +20,7 @@
 #include "batch/support/ConversionFixtures.h"
 #include "batch/support/FilterFixtures.h"
 #include "batch/support/OverlayFixtures.h"
+#include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
 #include "support/Files.h"
 #include "support/Screenshots.h"
@@ -141,7 +146,7 @@ TEST_F(ConvertFileTest, TargetIsReplacedAndNoTemporaryFileStays)
     EXPECT_TRUE(QFileInfo(OutFile("self.png")).permissions() & QFile::ReadGroup);
 }
 
-TEST_F(ConvertFileTest, FailuresWriteNothingAndKeepTheTarget)
+TEST_F(ConvertFileTest, FailuresSayWhyWriteNothingAndKeepTheTarget)
 {
     const std::string white = WhiteSource();
     QFile text(m_in.filePath("notes.jpg"));
@@ -151,6 +156,7 @@ TEST_F(ConvertFileTest, FailuresWriteNothingAndKeepTheTarget)
     // A folder where the result would go: the rename fails after writing.
     ASSERT_TRUE(QDir(m_out.path()).mkdir("blocked.png"));
     WritePicture(SolidPicture(5, 5, "green"), OutFile("white.bmp"));
+    ASSERT_TRUE(QDir(m_in.path()).mkdir("folder.jpg"));
 
     struct Case
     {
@@ -158,48 +164,238 @@ TEST_F(ConvertFileTest, FailuresWriteNothingAndKeepTheTarget)
         std::string ext;
         std::string path;
         std::string folder;
+        const char* reason;
     };
     const Case cases[] = {
-        {"missing source", ".png", In("gone.png"), Out()},
-        {"not a picture", ".png", In("notes.jpg"), Out()},
-        {"empty path", ".png", "", Out()},
-        {"no coder", ".jp2", white, Out()},
-        {"reader only", ".svg", white, Out()},
-        {"unknown", ".wbm", white, Out()},
-        {"no extension", "", white, Out()},
-        {"missing folder", ".png", white, Out() + "/none"},
-        {"target is a folder", ".png", WideToAnsi(m_in.filePath("blocked.png")), Out()},
+        {"missing source", ".png", In("gone.png"), Out(), "no such file"},
+        {"not a picture", ".png", In("notes.jpg"), Out(), "not a picture"},
+        {"a folder as the source", ".png", In("folder.jpg"), Out(), "not a file"},
+        {"empty path", ".png", "", Out(), "no file"},
+        {"no coder", ".jp2", white, Out(), "this format cannot be written here"},
+        {"reader only", ".svg", white, Out(), "this format cannot be written here"},
+        {"unknown", ".wbm", white, Out(), "this format cannot be written here"},
+        {"no extension", "", white, Out(), "no output format"},
+        {"missing folder", ".png", white, Out() + "/none", "cannot be saved in the output folder"},
+        {"target is a folder", ".png", WideToAnsi(m_in.filePath("blocked.png")), Out(),
+         "cannot be saved in the output folder"},
     };
     WritePicture(SolidPicture(5, 5, "white"), m_in.filePath("blocked.png"));
-    for (const Case& c : cases)
-        EXPECT_FALSE(ConvertFile(c.ext, *m_job, c.path, c.folder, 90)) << c.name;
+    for (const Case& c : cases) {
+        const ConvertResult result = ConvertFile(c.ext, *m_job, c.path, c.folder, 90);
+        EXPECT_FALSE(result) << c.name;
+        EXPECT_EQ(result.reason, c.reason) << c.name;
+    }
     EXPECT_EQ(FolderEntries(m_out.path()), (QStringList{"blocked.png", "white.bmp"}));
     EXPECT_TRUE(QFileInfo(OutFile("blocked.png")).isDir());
     EXPECT_EQ(ReadBack(OutFile("white.bmp")).columns(), 5u);
+    EXPECT_TRUE(ConvertFile(".png", *m_job, white, Out(), 90).reason.empty());
 }
 
-TEST_F(ConvertFileTest, EveryWritableFormatOfTheListIsWrittenInThatFormat)
+namespace {
+
+struct WrittenFormat
+{
+    const char* ext;
+    const char* coder; // what the written bytes read back as
+};
+
+void PrintTo(const WrittenFormat& f, std::ostream* os)
+{
+    *os << f.ext;
+}
+
+class WrittenFormatTest : public ConvertFileTest, public ::testing::WithParamInterface<WrittenFormat>
+{
+};
+
+// The coder the file's own bytes name. The few formats without a signature
+// are read with their extension's coder, which a real signature (a PNG
+// written under their name) still overrides.
+std::string CoderOfFile(const QString& path, const std::string& ext)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "unreadable";
+    const QByteArray bytes = file.readAll();
+    if (bytes.startsWith("%PDF-"))
+        return "PDF"; // reading PDF back needs a PostScript interpreter
+    try {
+        Magick::Image image;
+        if (ext == "tga" || ext == "txt" || ext == "wbmp")
+            image.magick(Magick::CoderInfo(ext).name());
+        image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
+        return image.magick();
+    } catch (const Magick::Exception& e) {
+        return std::string("unreadable: ") + e.what();
+    }
+}
+
+} // namespace
+
+// From a JPEG source, which carries JPEG compression: pict must not take it.
+TEST_P(WrittenFormatTest, WrittenInTheFormatItsExtensionNames)
+{
+    const WrittenFormat& f = GetParam();
+    WritePicture(SolidPicture(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));
+    ASSERT_TRUE(ConvertFile(std::string(".") + f.ext, *m_job, In("photo.jpg"), Out(), 90));
+    EXPECT_EQ(CoderOfFile(OutFile(QString("photo.") + f.ext), f.ext), f.coder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWritableFormatOfTheList, WrittenFormatTest,
+    ::testing::Values(WrittenFormat{"bmp", "BMP"}, WrittenFormat{"dcx", "DCX"}, WrittenFormat{"dib", "DIB"},
+                      WrittenFormat{"dpx", "DPX"}, WrittenFormat{"gif", "GIF"}, WrittenFormat{"jpg", "JPEG"},
+                      WrittenFormat{"mng", "MNG"}, WrittenFormat{"pcd", "PCD"}, WrittenFormat{"pcx", "PCX"},
+                      WrittenFormat{"png", "PNG"}, WrittenFormat{"png24", "PNG"},
+                      WrittenFormat{"png32", "PNG"}, WrittenFormat{"pdf", "PDF"},
+                      WrittenFormat{"pict", "PICT"}, WrittenFormat{"sun", "SUN"}, WrittenFormat{"tga", "TGA"},
+                      WrittenFormat{"tif", "TIFF"}, WrittenFormat{"txt", "TXT"},
+                      WrittenFormat{"wbmp", "WBMP"}, WrittenFormat{"webp", "WEBP"}),
+    [](const ::testing::TestParamInfo<WrittenFormat>& info) { return std::string(info.param.ext); });
+
+TEST_F(ConvertFileTest, PictFromAJpegKeepsItsPixels)
 {
     WritePicture(SolidPicture(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));
-    // From a JPEG source, which carries JPEG compression: pict must not take it.
-    const char* exts[] = {"bmp",   "dcx",   "dib", "dpx",  "gif", "jpg", "mng", "pcd", "pcx",  "png",
-                          "png24", "png32", "pdf", "pict", "sun", "tga", "tif", "txt", "wbmp", "webp"};
-    for (const char* ext : exts) {
-        ASSERT_TRUE(ConvertFile(std::string(".") + ext, *m_job, In("photo.jpg"), Out(), 90)) << ext;
-        const QString written = OutFile(QString("photo.") + ext);
-        ASSERT_TRUE(QFileInfo(written).size() > 0) << ext;
-        if (QString(ext) == "pdf" || QString(ext) == "pcd" || QString(ext) == "txt")
-            continue; // these read back through other coders or need a size
-        Magick::Image back;
-        back.ping(WideToAnsi(written));
-        EXPECT_FALSE(back.magick().empty()) << ext;
-    }
+    ASSERT_TRUE(ConvertFile(".pict", *m_job, In("photo.jpg"), Out(), 90));
     const Magick::Image pict = ReadBack(OutFile("photo.pict"));
     EXPECT_EQ(pict.magick(), "PICT");
     EXPECT_EQ(pict.columns(), 40u);
     EXPECT_NEAR(PixelAt(pict, 20, 15).b, 0xc0, 4); // the JPEG source is lossy
 }
 
+namespace {
+
+// Peak signal-to-noise ratio of two pictures of one size over their colour
+// channels at 8 bits; infinite when they are equal.
+double Psnr(const Magick::Image& a, const Magick::Image& b)
+{
+    double sum = 0;
+    const int w = int(a.columns());
+    const int h = int(a.rows());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Pixel p = PixelAt(a, x, y);
+            const Pixel q = PixelAt(b, x, y);
+            for (const double d : {double(p.r - q.r), double(p.g - q.g), double(p.b - q.b)})
+                sum += d * d;
+        }
+    const double mse = sum / (3.0 * w * h);
+    return mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Fine detail everywhere: dark stripes two to four pixels apart and a
+// line every seven rows over a gradient, softened as a lens softens them.
+Magick::Image FinePattern(int w, int h)
+{
+    Magick::Image image;
+    image.size(Magick::Geometry(unsigned(w), unsigned(h)));
+    image.read("gradient:#204080-#e0c090");
+    image.modifyImage();
+    for (int y = 0; y < h; ++y) {
+        Magick::PixelPacket* p = image.getPixels(0, y, unsigned(w), 1);
+        for (int x = 0; x < w; ++x, ++p) {
+            if (x % (2 + y / 40 % 3) == 0 || y % 7 == 0)
+                p->red = p->green = p->blue = 0;
+        }
+        image.syncPixels();
+    }
+    image.blur(0, 0.8);
+    return image;
+}
+
+} // namespace
+
+TEST(JpegReductionTest, LargestReductionThatKeepsTwiceTheTarget)
+{
+    struct Case
+    {
+        QSize full;
+        QSize target;
+        int reduction;
+    };
+    const Case cases[] = {
+        {{4000, 3000}, {2000, 1500}, 1}, // a half: no reduction keeps twice that
+        {{4000, 3000}, {1000, 750}, 2},  {{4000, 3000}, {999, 750}, 2},   {{4000, 3000}, {500, 375}, 4},
+        {{4000, 3000}, {250, 188}, 4}, // 1/8 would leave 375 rows, less than twice 188
+        {{4000, 3000}, {250, 187}, 8},   {{4000, 3000}, {10, 10}, 8}, // never beyond 1/8
+        {{4001, 3001}, {1000, 750}, 2},                               // the decoder rounds up: 2001 x 1501
+        {{4000, 3000}, {100, 2000}, 1},                               // both sides must shrink
+        {{4000, 3000}, {0, 0}, 1},       {{4000, 3000}, {5000, 4000}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JpegReduction(c.full, c.target), c.reduction)
+            << c.full.width() << "x" << c.full.height() << " to " << c.target.width() << "x"
+            << c.target.height();
+}
+
+// A JPEG scaled to a quarter first decodes at half size: the result keeps
+// the exact size of the full decode's and differs from it by no more than
+// 40 dB of noise, also upright from a turned photo and with a custom size.
+TEST_F(ConvertFileTest, ReducedDecodeKeepsTheSizeAndTheQuality)
+{
+    struct Case
+    {
+        const char* name;
+        int orientation;
+        int percent; // 0: the custom size below
+        int width;
+        int height;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {"quarter", 1, 25, 0, 0, {120, 90}},
+        {"fifth", 1, 20, 0, 0, {96, 72}},
+        {"custom", 1, 0, 100, 70, {100, 70}},
+        {"turned custom", 6, 0, 70, 100, {70, 100}},
+    };
+    Magick::Image source = FinePattern(480, 360);
+    source.magick("JPEG");
+    source.quality(95);
+    source.depth(8);
+    Magick::Blob blob;
+    source.write(&blob);
+    const QByteArray jpeg(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+
+    auto& scale = static_cast<ScaleFilter&>(*m_job->m_filters[0]);
+    scale.m_bEnabled = true;
+    m_job->m_filters[4]->m_bEnabled = true; // Sharpen after the scale: it sees the reduced result
+    for (const Case& c : cases) {
+        QByteArray bytes = jpeg;
+        if (c.orientation != 1) {
+            // An Exif orientation segment right after the start marker.
+            QByteArray tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+            tiff += char(c.orientation);
+            tiff += QByteArray(7, '\0');
+            const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+            QByteArray segment("\xFF\xE1", 2);
+            segment += char((payload.size() + 2) >> 8);
+            segment += char((payload.size() + 2) & 0xFF);
+            bytes = jpeg.left(2) + segment + payload + jpeg.mid(2);
+        }
+        QFile file(m_in.filePath("fine.jpg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        scale.m_nPercent = c.percent;
+        scale.m_nWidth = c.width;
+        scale.m_nHeight = c.height;
+
+        ASSERT_TRUE(ConvertFile(".png", *m_job, In("fine.jpg"), Out(), 99)) << c.name;
+        const Magick::Image reduced = ReadBack(OutFile("fine.png"));
+
+        // The same chain from the full decode.
+        Magick::Image full;
+        ASSERT_TRUE(LoadImageFile(full, m_in.filePath("fine.jpg")));
+        for (const auto& filter : m_job->m_filters)
+            if (filter->m_bEnabled)
+                filter->Apply(full);
+        ASSERT_EQ(QSize(int(full.columns()), int(full.rows())), c.expected) << c.name;
+        ASSERT_EQ(QSize(int(reduced.columns()), int(reduced.rows())), c.expected) << c.name;
+        const double psnr = Psnr(reduced, full);
+        EXPECT_GE(psnr, 40.0) << c.name;
+        EXPECT_LT(psnr, 100.0) << c.name << ": decoded in full, not reduced";
+    }
+}
 // A photo stored turned a quarter (TIFF orientation 6), through the whole
 // chain with a picture and a text overlay; with the screenshot switch on the
 // results are kept there to be looked at.

@@ -82,6 +82,27 @@ TEST_F(ImageHelpersTest, ReadersDecodeFilesAndReportFailures)
     }
 }
 
+TEST_F(ImageHelpersTest, PictureFileSizeFromTheHeaderAlone)
+{
+    const QByteArray jpeg = support::Encode(Marked(), "JPEG");
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"jpeg", support::WriteIn(dir, "a.jpg", jpeg), QSize(40, 20)},
+        {"png", support::WriteIn(dir, "a.png", support::Encode(Marked(), "PNG")), QSize(40, 20)},
+        {"targa by its extension", support::WriteIn(dir, "a.tga", support::Encode(Marked(), "TGA")),
+         QSize(40, 20)},
+        {"not a picture", support::WriteIn(dir, "text.jpg", QByteArray("hello")), QSize()},
+        {"missing", dir.filePath("none.jpg"), QSize()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureFileSize(c.path), c.size) << c.name;
+}
+
 TEST_F(ImageHelpersTest, PictureThatDecodesWithOnlyAWarningIsKept)
 {
     // A JPEG cut short decodes with only a warning ("premature end").

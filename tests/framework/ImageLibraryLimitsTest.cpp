@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/ImageLibraryThreadScope.h"
+
 namespace {
 
 TEST(ImageLibraryLimitsTest, TheTestMainAppliedTheLimits)
@@ -86,4 +88,17 @@ TEST(ImageLibraryLimitsTest, LimitIsAtLeastOne)
     });
     worker.join();
     EXPECT_GE(ImageLibraryLimits::HardwareThreads(), 1);
+}
+
+TEST(ImageLibraryLimitsTest, ScopeGivesThePreviousLimitBack)
+{
+    std::thread worker([] {
+        ImageLibraryLimits::SetThreadLimit(3);
+        {
+            const ImageLibraryThreadScope scope(1);
+            EXPECT_EQ(ImageLibraryLimits::ThreadLimit(), 1);
+        }
+        EXPECT_EQ(ImageLibraryLimits::ThreadLimit(), 3);
+    });
+    worker.join();
 }

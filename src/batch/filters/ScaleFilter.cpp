@@ -1,6 +1,8 @@
 #include "batch/filters/ScaleFilter.h"
 
+#include <climits>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include <Magick++.h>
@@ -9,14 +11,51 @@
 
 ScaleFilter::ScaleFilter(std::string name) : Filter(std::move(name)) {}
 
-void ScaleFilter::Apply(Magick::Image& image)
+namespace {
+
+// What the zoom is given: a percentage, or the custom size as it stands.
+std::string GeometryText(const ScaleFilter& filter)
 {
     char geometry[100];
-    if (m_nPercent > 0)
-        std::snprintf(geometry, sizeof geometry, "%d%%", m_nPercent);
+    if (filter.m_nPercent > 0)
+        std::snprintf(geometry, sizeof geometry, "%d%%", filter.m_nPercent);
     else
-        std::snprintf(geometry, sizeof geometry, "%dx%d!", m_nWidth, m_nHeight);
+        std::snprintf(geometry, sizeof geometry, "%dx%d!", filter.m_nWidth, filter.m_nHeight);
+    return geometry;
+}
 
+} // namespace
+
+void ScaleFilter::Apply(Magick::Image& image)
+{
+    ApplyGeometry(image, Magick::Geometry(GeometryText(*this)));
+}
+
+QSize ScaleFilter::OutputSize(const QSize& input) const
+{
+    if (input.isEmpty())
+        return {};
+    // The zoom's own reading of the geometry.
+    long x = 0;
+    long y = 0;
+    unsigned long width = unsigned(input.width());
+    unsigned long height = unsigned(input.height());
+    const std::string geometry = Magick::Geometry(GeometryText(*this));
+    MagickLib::GetMagickGeometry(geometry.c_str(), &x, &y, &width, &height);
+    if (width == 0 || height == 0 || width > unsigned(INT_MAX) || height > unsigned(INT_MAX))
+        return {};
+    return QSize(int(width), int(height));
+}
+
+void ScaleFilter::ApplyToSize(Magick::Image& image, const QSize& size)
+{
+    Magick::Geometry exact(unsigned(size.width()), unsigned(size.height()));
+    exact.aspect(true);
+    ApplyGeometry(image, exact);
+}
+
+void ScaleFilter::ApplyGeometry(Magick::Image& image, const Magick::Geometry& geometry)
+{
     switch (m_nInterpolation) {
     case 0:
         image.filterType(Magick::PointFilter);
@@ -30,7 +69,7 @@ void ScaleFilter::Apply(Magick::Image& image)
     default:
         break;
     }
-    image.zoom(Magick::Geometry(geometry));
+    image.zoom(geometry);
 }
 
 void ScaleFilter::Load(CArchive& ar)

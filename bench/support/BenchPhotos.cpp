@@ -1,0 +1,125 @@
+#include "support/BenchPhotos.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <Magick++.h>
+
+namespace benchphotos {
+
+namespace {
+
+// A landscape per seed: a fractal plasma with fine grain made at a quarter
+// of the size and enlarged (detail at the scale of a camera's demosaiced
+// pixels, not single-pixel noise), a sky gradient multiplied in; JPEG
+// quality 92.
+void MakePhoto(int seed, const QString& path)
+{
+    Magick::Image plasma;
+    plasma.size(Magick::Geometry(kWidth / 4, kHeight / 4));
+    char source[64];
+    std::snprintf(source, sizeof source, "plasma:#%02x%02x%02x-#%02x%02x%02x", 30 + seed * 19 % 150,
+                  80 + seed * 7 % 120, 40 + seed * 23 % 160, 180 + seed * 5 % 70, 140 + seed * 11 % 100,
+                  90 + seed * 13 % 120);
+    plasma.read(source);
+    plasma.addNoise(Magick::GaussianNoise);
+    plasma.filterType(Magick::CatromFilter);
+    plasma.zoom(Magick::Geometry(kWidth, kHeight));
+    Magick::Image sky;
+    sky.size(Magick::Geometry(kWidth, kHeight));
+    sky.read("gradient:#6090d0-#d0c0a0");
+    plasma.composite(sky, 0, 0, Magick::MultiplyCompositeOp);
+    plasma.depth(8);
+    plasma.quality(92);
+    plasma.magick("JPEG");
+    plasma.write(path.toLocal8Bit().toStdString());
+}
+
+} // namespace
+
+QStringList PhotosOf(const QString& dir)
+{
+    QStringList paths;
+    for (const QString& name :
+         QDir(dir).entryList({"*.jpg", "*.JPG", "*.jpeg", "*.JPEG"}, QDir::Files, QDir::Name))
+        paths << QDir(dir).filePath(name);
+    return paths;
+}
+
+QStringList EnsurePhotos(const QString& dir, int count)
+{
+    QDir().mkpath(dir);
+    QStringList paths;
+    std::vector<int> missing;
+    for (int i = 0; i < count; ++i) {
+        const QString path = QDir(dir).filePath(QString("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        paths << path;
+        if (!QFileInfo::exists(path))
+            missing.push_back(i);
+    }
+    if (missing.empty())
+        return paths;
+    std::printf("making %zu photos of %ux%u in %s\n", missing.size(), kWidth, kHeight, qPrintable(dir));
+    std::fflush(stdout);
+    const unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            for (std::size_t j = w; j < missing.size(); j += workers)
+                MakePhoto(missing[j], paths[missing[j]] + ".part");
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int i : missing)
+        QFile::rename(paths[i] + ".part", paths[i]);
+    return paths;
+}
+
+std::string LoadAverage()
+{
+    QFile file("/proc/loadavg");
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readLine().trimmed().toStdString();
+}
+
+long PeakResidentKb()
+{
+    // Not getrusage: its peak survives exec, so a child started from a big
+    // parent reports the parent's peak. VmHWM belongs to this image alone.
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace benchphotos

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+// What the benchmarks share: camera-like photos, the machine's load and the
+// process's own figures.
+namespace benchphotos {
+
+constexpr unsigned kWidth = 4000;
+constexpr unsigned kHeight = 3000;
+
+// `count` distinct camera-like JPEGs of 4000 x 3000 (about 6 MB each) in
+// `dir`, made on the first run (several at once) and reused afterwards. A
+// folder given with --photos is used as it is: its JPEGs in name order.
+QStringList EnsurePhotos(const QString& dir, int count);
+QStringList PhotosOf(const QString& dir);
+
+// The first line of /proc/loadavg.
+std::string LoadAverage();
+// Peak resident memory of this process so far, in KiB.
+long PeakResidentKb();
+// CPU time of every thread of this process so far, in seconds.
+double ProcessCpuSeconds();
+// Median of the values (0 for none).
+double Median(std::vector<double> values);
+
+} // namespace benchphotos
