@@ -90,28 +90,47 @@ TEST(FilterRecordTest, StoreWritesTheOwnFieldsOnly)
     EXPECT_EQ(StoreBytes(*brightness), Bytes({0xF9, 0xFF, 0xFF, 0xFF}));
 }
 
-TEST(FilterRecordTest, LoadReadsExactlyTheRecordAndKeepsOutOfRangeValues)
+TEST(FilterRecordTest, LoadReadsExactlyTheRecordAndBoundsItsValues)
 {
     const QByteArray tail = Bytes({0x55});
 
     auto scale = CreateFilter("Scale");
     EXPECT_EQ(LoadBytes(*scale, Int32s({0, -3, 800, 600}) + tail), 1);
     EXPECT_EQ(As<ScaleFilter>(scale)->m_nInterpolation, 0);
-    EXPECT_EQ(As<ScaleFilter>(scale)->m_nPercent, -3);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nPercent, -3); // any value below 1 selects the custom size
     EXPECT_EQ(As<ScaleFilter>(scale)->m_nWidth, 800);
     EXPECT_EQ(As<ScaleFilter>(scale)->m_nHeight, 600);
+    // Sizes that would take gigabytes are bounded.
+    EXPECT_EQ(LoadBytes(*scale, Int32s({1, 100000, 20000, -5}) + tail), 1);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nPercent, 1000);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nWidth, 16384);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nHeight, 0);
 
-    auto autoContrast = CreateFilter("AutoContrast");
-    EXPECT_EQ(LoadBytes(*autoContrast, Int32s({1}) + tail), 1);
-    EXPECT_EQ(As<AutoContrastFilter>(autoContrast)->m_nLevel, 1);
-
-    auto sharpen = CreateFilter("Sharpen");
-    EXPECT_EQ(LoadBytes(*sharpen, Int32s({20}) + tail), 1);
-    EXPECT_EQ(As<SharpenFilter>(sharpen)->m_nRadius, 20);
-
-    auto brightness = CreateFilter("Brightness");
-    EXPECT_EQ(LoadBytes(*brightness, Int32s({15}) + tail), 1);
-    EXPECT_EQ(As<BrightnessFilter>(brightness)->m_nLevel, 15);
+    // Levels are bounded to what the pages offer.
+    struct Case
+    {
+        const char* filter;
+        qint32 stored;
+        int loaded;
+    };
+    const Case cases[] = {
+        {"AutoContrast", 1, 1}, {"AutoContrast", 7, 1},   {"Sharpen", 4, 4},
+        {"Sharpen", 20, 13},    {"Sharpen", 1000000, 13}, {"Sharpen", -2, 1},
+        {"Brightness", -7, -7}, {"Brightness", 15, 10},   {"Brightness", INT32_MIN, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " " + std::to_string(c.stored));
+        auto f = CreateFilter(c.filter);
+        EXPECT_EQ(LoadBytes(*f, Int32s({c.stored}) + tail), 1);
+        int loaded = 0;
+        if (auto* a = dynamic_cast<AutoContrastFilter*>(f.get()))
+            loaded = a->m_nLevel;
+        else if (auto* sh = dynamic_cast<SharpenFilter*>(f.get()))
+            loaded = sh->m_nRadius;
+        else if (auto* br = dynamic_cast<BrightnessFilter*>(f.get()))
+            loaded = br->m_nLevel;
+        EXPECT_EQ(loaded, c.loaded);
+    }
 
     for (const char* name : {"Grayscale", "Sepia"}) {
         auto f = CreateFilter(name);

@@ -38,6 +38,10 @@ public:
     QString m_strText = QStringLiteral("Text");
     QString m_strFace = QStringLiteral("Arial");
     int m_nSize = 28;
+    // Largest size in points, shadow offset and blur a file may give.
+    static constexpr int kMaxSize = 500;
+    static constexpr int kMaxShadowOffset = 10;
+    static constexpr int kMaxBlur = 5;
     int m_color = 0xFF0000;
     bool m_bBold = false;
     bool m_bItalic = false;
