@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -31,6 +32,7 @@
 #include "common/BPane.h"
 #include "common/Pane.h"
 #include "framework/AfxStrings.h"
+#include "framework/AutoHideManager.h"
 #include "framework/CCmdTarget.h"
 #include "framework/CDocTemplate.h"
 #include "framework/CView.h"
@@ -208,6 +210,9 @@ int CMainFrame::OnCreate(CCreateContext* pContext)
     resizeDocks(across, acrossSizes, Qt::Horizontal);
     resizeDocks(along, alongSizes, Qt::Vertical);
 
+    // Auto-hide on every side, before the saved workspace names the hidden panes.
+    EnableAutoHidePanes(Qt::AllDockWidgetAreas);
+
     PlaceFirstStart();
     CWinAppEx* app = AfxGetApp();
     if (app)
@@ -318,13 +323,14 @@ void CMainFrame::SwitchMode(int mode)
     const bool batch = mode != MODE_COLLAGE;
     if (QWidget* other = GetDlgItem(batch ? AFX_IDW_PANE_FIRST : IDW_BATCH_VIEW))
         other->hide();
-    // The collage panes first, then the batch panes, as the user sees them change.
+    // The collage panes first, then the batch panes, as the user sees them
+    // change; an auto-hidden pane shows or hides its tab.
     for (DockingPane* pane : std::initializer_list<DockingPane*>{
              m_wndPictureBrowser.get(), m_wndSelection.get(), m_wndControlPanel.get()})
-        pane->setVisible(!batch);
+        pane->ShowPane(!batch, false, false);
     for (DockingPane* pane : std::initializer_list<DockingPane*>{
              m_wndBatchPictureBrowser.get(), m_wndBatchList.get(), m_wndBatchControlPanel.get()})
-        pane->setVisible(batch);
+        pane->ShowPane(batch, false, false);
     if (auto* view = qobject_cast<CView*>(GetDlgItem(batch ? IDW_BATCH_VIEW : AFX_IDW_PANE_FIRST))) {
         SetActiveView(view, false);
         view->show();
@@ -332,6 +338,37 @@ void CMainFrame::SwitchMode(int mode)
     m_bSwitchingMode = false;
     RecalcLayout(true);
     UpdateCommandStates();
+}
+
+std::vector<DockingPane*> CMainFrame::AllPanes() const
+{
+    return {m_wndPictureBrowser.get(),      m_wndControlPanel.get(),      m_wndSelection.get(),
+            m_wndBatchPictureBrowser.get(), m_wndBatchControlPanel.get(), m_wndBatchList.get()};
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // Quitting closes every window once more: the frame has said yes already.
+    if (m_bClosed && !isVisible()) {
+        event->accept();
+        return;
+    }
+    if (AutoHideManager* autoHide = GetAutoHideManager())
+        autoHide->SlideOut(false);
+    CFrameWndEx::closeEvent(event); // the save prompts, then the workspace is saved
+    if (!event->isAccepted())
+        return;
+    m_bClosed = true;
+    // Floating panes are windows of their own; they leave with the frame.
+    for (DockingPane* pane : AllPanes()) {
+        if (pane && pane->isFloating())
+            pane->hide();
+    }
+    // The platform ends the program when its main window goes, whatever other
+    // windows remain.
+    CWinAppEx* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this)
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnModeTabChanged()

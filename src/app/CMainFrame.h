@@ -20,6 +20,7 @@ class CCmdUI;
 class CDocTemplate;
 class CDocument;
 class ControlPane;
+class DockingPane;
 class LockKeyIndicators;
 class ModeTabBar;
 class Pane;
@@ -32,6 +33,11 @@ class QToolBar;
 
 // The program's only top-level window: menus, status bar, the mode tab strip,
 // both document views and the six docking panes, three per mode.
+//
+// Pane ownership: the frame owns its six panes through the unique_ptr members
+// below. The panes are Qt children of the frame only so that the docking
+// layout can place them (docked, floating, auto-hidden); the members destroy
+// them in ~CMainFrame, before QWidget's own child cleanup could.
 class CMainFrame : public CFrameWndEx, public IFrameServices
 {
     Q_OBJECT
@@ -78,6 +84,9 @@ public:
 
 protected:
     int OnCreate(CCreateContext* pContext) override;
+    // After the save prompts: the panes go with the frame, floating or slid
+    // in, and as the main window its close ends the application.
+    void closeEvent(QCloseEvent* event) override;
     bool OnCreateClient(CCreateContext* pContext) override;
     QMenu* createPopupMenu() override;
 
@@ -87,8 +96,10 @@ private:
     QAction* AddCommandAction(UINT id);
     void MovePaneFocus(bool forward);
     void PlaceFirstStart();
+    std::vector<DockingPane*> AllPanes() const;
 
     std::map<UINT, QAction*> m_actions; // the accelerators, owned by the frame
     LockKeyIndicators* m_lockKeys = nullptr;
     QMetaObject::Connection m_focusConnection;
+    bool m_bClosed = false; // the close was accepted; the application ends
 };

@@ -5,6 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <Magick++.h>
 
@@ -74,6 +75,9 @@ bool CZarnovaApp::InitInstance()
     InitOsVersion();
     Step("GetVersionExW");
     SetRegistryKey(QStringLiteral("DRAVIK Photo"));
+    // Ties the main window to the installed launcher (dravik-photo.desktop):
+    // the desktop then shows the launcher's name and icon for it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("dravik-photo"));
     LoadStdProfileSettings(4);
     Step("LoadStdProfileSettings");
     InitContextMenuManager();

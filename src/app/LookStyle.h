@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QString>
+
+#include "common/PaneCaption.h"
 
 // One application look: a proxy over Fusion or Windows with the look's own
 // palette and a small style sheet for menus, bars, tabs and pane captions.
@@ -14,8 +17,20 @@ public:
     // the Office 2007 look in the colour scheme chosen last.
     explicit LookStyle(unsigned lookId);
 
+    // The colours the look draws its bars, menus, mode tabs and pane captions with.
+    struct Colours
+    {
+        QColor barTop, barBottom, barText;
+        QColor menuBack, menuText, menuSelect, menuSelectText, menuDisabled;
+        QColor tabTop, tabBottom, tabText, tabSelected, tabSelectedText, tabDisabled;
+        PaneCaption::Colours caption;
+    };
+    static Colours ColoursFor(unsigned lookId);
+
     unsigned LookId() const { return m_lookId; }
     QPalette standardPalette() const override;
+    // The palette of menus and of lists that pop up as menus.
+    QPalette MenuPalette() const;
     QString StyleSheet() const;
 
     // Installs the look on the whole application at once (style, palette,

@@ -14,8 +14,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "batch/ConvertFile.h"
 #include "batch/UpDownButton.h"
+#include "common/PictureWriter.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CDataExchange.h"
 #include "framework/WindowId.h"

@@ -1,7 +1,6 @@
 #include "batch/ControlView.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QStringList>
 
 #include "batch/CDlgSaveFormat.h"
@@ -10,6 +9,7 @@
 #include "common/BrowseForFolder.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CWinAppEx.h"
+#include "framework/FileDialog.h"
 
 namespace {
 
@@ -63,12 +63,7 @@ QString ControlView::RunBrowseForFolder()
 
 std::optional<QString> ControlView::RunFolderPicker()
 {
-    QFileDialog dialog;
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
+    return RunFolderDialog({QString(), QString(), this});
 }
 
 void ControlView::Convert(bool currentOnly)

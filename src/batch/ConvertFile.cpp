@@ -1,77 +1,11 @@
 #include "batch/ConvertFile.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QRandomGenerator>
-
 #include <Magick++.h>
 
 #include "batch/ConversionJob.h"
 #include "common/ImageHelpers.h"
+#include "common/PictureWriter.h"
 #include "common/StringHelpers.h"
-
-namespace {
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the bytes to a new file next to `target` and renames it over the
-// target, so that a failed write never leaves a truncated file where the
-// user's picture was. The temporary name ends in `ext` as well.
-bool ReplaceFile(const std::string& target, const std::string& ext, const Magick::Blob& blob)
-{
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = FormatString("%s/.dravik-%08x%s", folder.c_str(), QRandomGenerator::global()->generate(),
-                            ext.c_str());
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, static_cast<const char*>(blob.data()), blob.length());
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
-}
-
-} // namespace
-
-std::string WriterForExtension(const std::string& ext)
-{
-    if (ext.empty())
-        return {};
-    try {
-        // An unknown name throws; a picture written under it would silently
-        // keep its source format.
-        const Magick::CoderInfo info(ext);
-        return info.isWritable() ? info.name() : std::string();
-    } catch (const Magick::Exception&) {
-        return {};
-    }
-}
 
 std::string OutputPath(const std::string& ext, const std::string& path, const std::string& folder)
 {
@@ -108,17 +42,8 @@ bool ConvertFile(const std::string& ext, const ConversionJob& job, const std::st
             if (object && object->m_bEnabled)
                 object->Render(image, object->m_ptAnchor.x, object->m_ptAnchor.y);
         }
-        const std::string target = OutputPath(ext, path, folder);
-        image.quality(static_cast<size_t>(quality));
-        // PICT with JPEG compression kills the process in this library.
-        image.compressType(coder == "PICT" ? Magick::NoCompression : Magick::JPEGCompression);
-        image.depth(8);
-        // Encoded by the named coder, not by the file name, so that nothing
-        // in the folder's name is read as a format prefix or a frame number.
-        image.magick(coder);
-        Magick::Blob blob;
-        image.write(&blob);
-        return blob.length() > 0 && ReplaceFile(target, ext, blob);
+        // The temporary name ends in the extension as well.
+        return WritePictureFile(image, OutputPath(ext, path, folder), coder, quality, ext);
     } catch (const Magick::Exception&) {
         return false;
     }

@@ -4,10 +4,6 @@
 
 class ConversionJob;
 
-// The image library's coder that writes files with this extension (given
-// without its dot, any letter case); empty when the library cannot write them.
-std::string WriterForExtension(const std::string& ext);
-
 // Where a source is written: the folder, the source's name from its last '/'
 // up to its last dot (the whole name when it has no dot), then `ext` (with
 // its dot).

@@ -7,6 +7,7 @@
 #include "framework/CRect.h"
 #include "framework/WinTypes.h"
 
+class PaneCaption;
 class QMainWindow;
 
 // Pane window styles: the docking side and visibility of a pane.
@@ -17,7 +18,10 @@ inline constexpr DWORD PANE_ALIGN_RIGHT = 0x4000;
 inline constexpr DWORD PANE_ALIGN_BOTTOM = 0x8000;
 
 // Common ground of the collage and batch pane bases: a dock that cannot be
-// closed, named by its id so that the saved layout can tell panes apart.
+// closed, named by its id so that the saved layout can tell panes apart. Its
+// caption shows whether it holds the keyboard focus and carries the pin
+// (auto-hide) and float buttons. The pane lives as a Qt child of its frame;
+// who owns it says the frame.
 class DockingPane : public QDockWidget
 {
     Q_OBJECT
@@ -38,6 +42,19 @@ public:
     Qt::DockWidgetArea DockSide() const;
     // The initial extent across the docking side (width left/right, height top/bottom).
     int InitialExtent() const;
+    // The least extent a pane gets when it is docked on a side: its initial
+    // extent or a third of the room beside the view, whichever is smaller.
+    int MinimumDockedExtent(Qt::DockWidgetArea side) const;
+
+    // Shows or hides the pane with its mode; an auto-hidden pane shows or
+    // hides its tab. With activate the focus moves into the shown pane.
+    void ShowPane(bool show, bool delay = false, bool activate = false);
+    // Pins the pane off (auto-hide) or back; false when it cannot.
+    bool SetAutoHideMode(bool on);
+    bool IsAutoHideMode() const;
+    // True while the keyboard focus is in the pane (its caption shows it).
+    bool IsActivePane() const;
+    PaneCaption* Caption() const { return m_caption; }
 
 protected:
     // Builds the child windows; -1 fails the pane. The default is an empty panel.
@@ -45,6 +62,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void UpdateCaptionButtons();
+    void OnFocusChanged();
+    void OnDockLocationChanged(Qt::DockWidgetArea area);
+    void EnsureDockedExtent();
+
+    PaneCaption* m_caption; // Qt child, the title bar
+    QMetaObject::Connection m_focusConnection;
+    Qt::DockWidgetArea m_lastArea = Qt::NoDockWidgetArea;
     UINT m_nID = 0;
     DWORD m_dwStyle = 0;
     CRect m_rectInitial{};

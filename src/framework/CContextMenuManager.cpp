@@ -75,10 +75,27 @@ const MenuItems* CContextMenuManager::GetMenuById(UINT uiMenuResId) const
     return e ? &e->items : nullptr;
 }
 
+const CContextMenuManager::Entry* CContextMenuManager::FindOrResource(UINT resId, Entry& scratch) const
+{
+    if (const Entry* e = Find(resId))
+        return e;
+    const MenuItems* menu = FindMenuResource(resId);
+    if (!menu)
+        return nullptr;
+    for (const MenuItem& item : *menu) {
+        if (item.IsPopup()) {
+            scratch = {QString(), resId, item.items};
+            return &scratch;
+        }
+    }
+    return nullptr;
+}
+
 std::unique_ptr<QMenu> CContextMenuManager::CreatePopupMenu(UINT uiMenuResId, CCmdTarget* pTarget,
                                                             QWidget* parent) const
 {
-    const Entry* e = Find(uiMenuResId);
+    Entry scratch;
+    const Entry* e = FindOrResource(uiMenuResId, scratch);
     if (!e)
         return nullptr;
     auto menu = std::make_unique<QMenu>(parent);
@@ -108,10 +125,10 @@ CCmdTarget* CContextMenuManager::CommandTargetFor(QWidget* pWndOwner)
     return dynamic_cast<CCmdTarget*>(AfxGetMainWnd());
 }
 
-bool CContextMenuManager::Show(const Entry* entry, int x, int y, QWidget* pWndOwner, bool bRightAlign)
+QMenu* CContextMenuManager::Show(const Entry* entry, int x, int y, QWidget* pWndOwner, bool bRightAlign)
 {
     if (!entry)
-        return false;
+        return nullptr;
     // Parented to the owner, so that the menu (and the target pointer inside
     // it) never outlives the window whose commands it sends.
     auto* menu = new QMenu(pWndOwner);
@@ -121,24 +138,32 @@ bool CContextMenuManager::Show(const Entry* entry, int x, int y, QWidget* pWndOw
     if (bRightAlign)
         at.rx() -= menu->sizeHint().width();
     menu->popup(at);
-    return true;
+    return menu;
 }
 
 bool CContextMenuManager::ShowPopupMenu(UINT uiMenuResId, int x, int y, QWidget* pWndOwner, bool,
                                         bool bRightAlign)
 {
-    return Show(Find(uiMenuResId), x, y, pWndOwner, bRightAlign);
+    return ShowPopupMenuAt(uiMenuResId, QPoint(x, y), pWndOwner, bRightAlign) != nullptr;
+}
+
+QMenu* CContextMenuManager::ShowPopupMenuAt(UINT uiMenuResId, QPoint screenPos, QWidget* pWndOwner,
+                                            bool bRightAlign)
+{
+    Entry scratch;
+    return Show(FindOrResource(uiMenuResId, scratch), screenPos.x(), screenPos.y(), pWndOwner, bRightAlign);
 }
 
 bool CContextMenuManager::ShowPopupMenu(const QString& name, int x, int y, QWidget* pWndOwner, bool,
                                         bool bRightAlign)
 {
-    return Show(Find(name), x, y, pWndOwner, bRightAlign);
+    return Show(Find(name), x, y, pWndOwner, bRightAlign) != nullptr;
 }
 
 UINT CContextMenuManager::TrackPopupMenu(UINT uiMenuResId, int x, int y, QWidget* pWndOwner, bool bRightAlign)
 {
-    const Entry* e = Find(uiMenuResId);
+    Entry scratch;
+    const Entry* e = FindOrResource(uiMenuResId, scratch);
     if (!e)
         return 0;
     QMenu menu(pWndOwner);
@@ -152,4 +177,13 @@ UINT CContextMenuManager::TrackPopupMenu(UINT uiMenuResId, int x, int y, QWidget
         at.rx() -= menu.sizeHint().width();
     QAction* chosen = menu.exec(at);
     return GetActionCommandId(chosen);
+}
+
+QMenu* ShowPopupMenu(UINT uiMenuResId, QPoint screenPos, QWidget* pWndOwner)
+{
+    CWinAppEx* app = AfxGetApp();
+    if (CContextMenuManager* manager = app ? app->GetContextMenuManager() : nullptr)
+        return manager->ShowPopupMenuAt(uiMenuResId, screenPos, pWndOwner);
+    CContextMenuManager local;
+    return local.ShowPopupMenuAt(uiMenuResId, screenPos, pWndOwner);
 }

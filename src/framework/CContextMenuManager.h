@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -42,7 +43,8 @@ public:
     // Shows the menu at screen point (x, y) without waiting (QMenu::popup);
     // it deletes itself when closed. Its commands go to pWndOwner when that
     // is a command target (a view), else to its frame or the main window.
-    // bRightAlign puts the menu's right edge at x. False: no such menu.
+    // bRightAlign puts the menu's right edge at x. False: no such menu. By
+    // id, a menu not added here is the first popup of the menu resource.
     bool ShowPopupMenu(UINT uiMenuResId, int x, int y, QWidget* pWndOwner, bool bOwnMessage = false,
                        bool bRightAlign = false);
     bool ShowPopupMenu(const QString& name, int x, int y, QWidget* pWndOwner, bool bOwnMessage = false,
@@ -55,6 +57,10 @@ public:
     // The target ShowPopupMenu sends an owner's commands to.
     static CCmdTarget* CommandTargetFor(QWidget* pWndOwner);
 
+    // ShowPopupMenu by id, returning the shown menu (a child of the owner)
+    // or null.
+    QMenu* ShowPopupMenuAt(UINT uiMenuResId, QPoint screenPos, QWidget* pWndOwner, bool bRightAlign = false);
+
 private:
     struct Entry
     {
@@ -65,7 +71,16 @@ private:
 
     const Entry* Find(const QString& name) const;
     const Entry* Find(UINT resId) const;
-    bool Show(const Entry* entry, int x, int y, QWidget* pWndOwner, bool bRightAlign);
+    // Find(resId), else the resource's first popup kept in `scratch`.
+    const Entry* FindOrResource(UINT resId, Entry& scratch) const;
+    QMenu* Show(const Entry* entry, int x, int y, QWidget* pWndOwner, bool bRightAlign);
 
     std::vector<Entry> m_menus;
 };
+
+// Shows popup menu uiMenuResId at a screen point, its commands sent to the
+// owner's command route: through the application's context-menu manager
+// when there is one, else (no application, as in tests) straight from the
+// registered menu resource. Returns the shown menu, a child of the owner
+// that deletes itself when closed, or null when there is no such menu.
+QMenu* ShowPopupMenu(UINT uiMenuResId, QPoint screenPos, QWidget* pWndOwner);

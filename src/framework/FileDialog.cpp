@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "framework/DialogStartFolder.h"
+
 namespace {
 
 FileDialogHook& Hook()
@@ -53,14 +55,19 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request)
         }
     }
 
-    if (!request.fileName.isEmpty()) {
-        const QFileInfo info(request.fileName);
-        if (info.isDir()) {
-            dialog.setDirectory(info.absoluteFilePath());
-        } else {
-            dialog.setDirectory(info.absolutePath());
-            dialog.selectFile(info.fileName());
-        }
+    // A bare name (a new document's title) is not a path: resolving it
+    // against the working folder would open among the program's own files.
+    const QFileInfo info(request.fileName);
+    if (request.fileName.isEmpty()) {
+        dialog.setDirectory(DialogStartFolder());
+    } else if (info.isRelative() && !request.fileName.contains(QLatin1Char('/'))) {
+        dialog.setDirectory(DialogStartFolder());
+        dialog.selectFile(request.fileName);
+    } else if (info.isDir()) {
+        dialog.setDirectory(info.absoluteFilePath());
+    } else {
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.fileName());
     }
 }
 
@@ -78,9 +85,33 @@ std::optional<FileDialogResult> RunFileDialog(const FileDialogRequest& request)
         return std::nullopt;
     FileDialogResult result;
     result.path = files.front();
+    RememberDialogFolder(QFileInfo(result.path).absolutePath());
     int index = 0;
     if (auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
         index = combo->currentIndex();
     result.filterIndex = index < 0 ? 0 : index;
     return result;
+}
+
+void SetUpFolderDialog(QFileDialog& dialog, const FolderDialogRequest& request)
+{
+    dialog.setWindowTitle(request.title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (!request.label.isEmpty())
+        dialog.setLabelText(QFileDialog::LookIn, request.label);
+    dialog.setDirectory(DialogStartFolder());
+}
+
+std::optional<QString> RunFolderDialog(const FolderDialogRequest& request)
+{
+    QFileDialog dialog(request.parent);
+    SetUpFolderDialog(dialog, request);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return std::nullopt;
+    RememberDialogFolder(chosen.first());
+    return chosen.first();
 }

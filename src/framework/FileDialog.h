@@ -23,7 +23,8 @@ struct FileDialogRequest
 {
     bool open = true; // an open dialog, else a save dialog
     QString title;    // the caption
-    QString fileName; // the name or path the dialog starts with
+    QString fileName; // the name or path the dialog starts with; a bare name
+                      // or nothing starts in DialogStartFolder()
     std::vector<FileDialogFilter> filters;
     int selectedFilter = 0; // index into filters
     bool fileMustExist = false;
@@ -38,6 +39,7 @@ struct FileDialogResult
 
 // The file prompt: Qt's own file dialog (DontUseNativeDialog, no overwrite
 // question of its own), or the hook while one is set. Nothing: cancelled.
+// The chosen file's folder becomes the next dialogs' start folder.
 std::optional<FileDialogResult> RunFileDialog(const FileDialogRequest& request);
 
 // Replaces the dialog (tests); returns the hook it replaces.
@@ -61,3 +63,18 @@ private:
 // it; tests look at it). The type list shows each filter's text while Qt
 // filters by its patterns.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request);
+
+// What a folder prompt asks for; it opens in DialogStartFolder().
+struct FolderDialogRequest
+{
+    QString title;
+    QString label; // the text above the folder list; empty keeps Qt's own
+    QWidget* parent = nullptr;
+};
+
+// The folder prompt: Qt's own dialog showing folders only. The chosen folder,
+// which becomes the next dialogs' start folder; nothing when cancelled.
+std::optional<QString> RunFolderDialog(const FolderDialogRequest& request);
+
+// Builds the folder dialog for a request without showing it (tests).
+void SetUpFolderDialog(QFileDialog& dialog, const FolderDialogRequest& request);

@@ -6,6 +6,13 @@
 // unlimited pixels and disk cache, so a few hundred bytes of a damaged or
 // hostile file could ask for tens of gigabytes; these limits make such a
 // file fail at once while a 100-megapixel photo still converts.
+//
+// Threads: the library runs its pixel loops on OpenMP teams, and the size of
+// a team is a property of the thread that starts the work, not of the
+// process. A limit set on one thread does not reach threads started before or
+// after it, so every thread that does image work sets its own: the
+// conversion's workers and the thumbnail loaders set one thread each (a team
+// costs more than it gives on small pictures and under load).
 namespace ImageLibraryLimits {
 
 // Most pixels in one picture (16384 x 16384) and longest side.
@@ -27,5 +34,15 @@ void Apply();
 // both sides positive and within the limits above. Checked before a Qt
 // surface or a canvas is allocated from a stored or typed size.
 bool SurfaceAllowed(std::int64_t width, std::int64_t height);
+
+// Image work started on the calling thread from now on uses at most
+// `threads` threads (at least 1). Other threads keep theirs.
+void SetThreadLimit(int threads);
+
+// The calling thread's current limit.
+int ThreadLimit();
+
+// The threads this machine runs at once (at least 1).
+int HardwareThreads();
 
 } // namespace ImageLibraryLimits

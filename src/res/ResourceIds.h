@@ -65,3 +65,39 @@ inline constexpr unsigned ID_SEPARATOR = 0;
 inline constexpr unsigned ID_INDICATOR_CAPS = 59137;
 inline constexpr unsigned ID_INDICATOR_NUM = 59138;
 inline constexpr unsigned ID_INDICATOR_SCRL = 59139;
+
+// Batch mode: menus and their commands.
+inline constexpr unsigned IDR_FULLSCREEN_MENU = 9332; // "Fullscreen" popup
+inline constexpr unsigned IDR_OBJECT_MENU = 9333;     // "Object" popup of the preview
+inline constexpr unsigned ID_FULLSCREEN_NEXT_PHOTO = 22771;
+inline constexpr unsigned ID_FULLSCREEN_PREVIOUS_PHOTO = 22772;
+inline constexpr unsigned ID_FULLSCREEN_ZOOM_IN = 22773;
+inline constexpr unsigned ID_FULLSCREEN_ZOOM_OUT = 22774;
+inline constexpr unsigned ID_FULLSCREEN_EXIT = 22776;
+inline constexpr unsigned ID_FULLSCREEN_ORIGINAL_SIZE = 22779;
+inline constexpr unsigned ID_OBJECT_PROPERTIES = 22780;
+inline constexpr unsigned ID_OBJECT_HIDE = 22781;
+
+// Batch mode: icons (the batch layer's resources, ":/batch/<id>.svg").
+inline constexpr unsigned IDI_BATCH_ADD = 9232;
+inline constexpr unsigned IDI_BATCH_CONVERT_ALL = 9233;
+inline constexpr unsigned IDI_BATCH_CONVERT_PHOTO = 9234;
+inline constexpr unsigned IDI_BATCH_DELETE = 9318;
+inline constexpr unsigned IDI_BATCH_DELETE_ALL = 9319;
+inline constexpr unsigned IDI_TEXT_UNDERLINE = 9326;
+inline constexpr unsigned IDI_TEXT_ITALIC = 9327;
+inline constexpr unsigned IDI_TEXT_BOLD = 9328;
+inline constexpr unsigned IDI_TEXT_ALIGN_LEFT = 9329;
+inline constexpr unsigned IDI_TEXT_ALIGN_CENTER = 9330;
+inline constexpr unsigned IDI_TEXT_ALIGN_RIGHT = 9331;
+inline constexpr unsigned IDI_RESET_ANCHOR = 9335;
+
+// Batch mode: form, pages, dialogs and pane children.
+inline constexpr unsigned IDD_BATCH_CONTROL_FORM = 9310;
+inline constexpr unsigned IDD_BATCH_HOME_PAGE = 9311;
+inline constexpr unsigned IDD_BATCH_FILTER_PAGE = 9312;
+inline constexpr unsigned IDD_BATCH_OBJECT_PAGE = 9313;
+inline constexpr unsigned IDC_BATCH_TABS = 9316;
+inline constexpr unsigned IDD_TEXT_SETTINGS = 9324;
+inline constexpr unsigned IDC_BATCH_LIST = 22703;
+inline constexpr unsigned IDC_BATCH_CONTROL_VIEW = 22704;

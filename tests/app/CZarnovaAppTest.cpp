@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -139,6 +140,7 @@ TEST_F(StartedApp, StartsUpInOrder)
     EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, 0x3Fu);
     EXPECT_EQ(theApp.m_strAppID, "Zarnova.AppID.NoVersion");
     EXPECT_EQ(theApp.GetRegistryKey(), "DRAVIK Photo");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "dravik-photo");
     EXPECT_EQ(theApp.m_osVersion.dwOSVersionInfoSize, 284u);
     EXPECT_FALSE(theApp.m_bTaskbarInteraction);
 

@@ -28,10 +28,12 @@
 #include "framework/CArchive.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CView.h"
+#include "support/ArchiveBytes.h"
+#include "support/Pixels.h"
 
-using filterfixtures::Bytes;
-using filterfixtures::Int32s;
-using overlayfixtures::ArchiveString;
+using support::ArchiveString;
+using support::Bytes;
+using support::Int32s;
 
 namespace {
 
@@ -149,13 +151,13 @@ TEST(CTolvaneDocTest, ApplyFiltersRunsEnabledFiltersInChainOrderWhileSwitchedOn)
     doc.FindFilter("Margin")->m_bEnabled = true; // 10 pixels on each side
 
     // Scale before Margin: 50x40 + 20 = 70x60 (the other order gives 60x50).
-    Magick::Image image = filterfixtures::SolidImage(100, 80, "white");
+    Magick::Image image = support::SolidPicture(100, 80, "white");
     doc.ApplyFilters(image);
     EXPECT_EQ(image.columns(), 70u);
     EXPECT_EQ(image.rows(), 60u);
 
     doc.m_bApplyFilters = false;
-    Magick::Image untouched = filterfixtures::SolidImage(100, 80, "white");
+    Magick::Image untouched = support::SolidPicture(100, 80, "white");
     doc.ApplyFilters(untouched);
     EXPECT_EQ(untouched.columns(), 100u);
     EXPECT_EQ(untouched.rows(), 80u);

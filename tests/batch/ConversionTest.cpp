@@ -27,18 +27,14 @@
 #include "batch/support/FilterFixtures.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CWinAppEx.h"
+#include "support/Files.h"
+#include "support/Screenshots.h"
+#include "support/Pixels.h"
 
 using namespace conversionfixtures;
+using namespace support;
 
 namespace {
-
-const QString kLogs = QDir::temp().filePath("dravik-conversion-shots");
-
-void SaveShot(QWidget& w, const QString& name)
-{
-    QDir().mkpath(kLogs);
-    w.grab().save(kLogs + "/" + name);
-}
 
 // Runs events until `done` holds or five minutes have passed.
 template <typename F> bool WaitFor(F done)
@@ -76,7 +72,7 @@ TEST(CDlgSaveFormatTest, OpensOnJpgAndQuality99WithTheSortedList)
     EXPECT_EQ(dlg.m_spinQuality->GetLower(), 1);
     EXPECT_EQ(dlg.m_spinQuality->GetUpper(), 100);
     EXPECT_EQ(dlg.windowTitle(), "Save");
-    SaveShot(dlg, "save-format.png");
+    support::SaveScreenshot(dlg, "save-format");
 }
 
 TEST(CDlgSaveFormatTest, QualityControlsOnlyForJpgAndPng)
@@ -183,7 +179,7 @@ TEST(CProgressDlgTest, ShowsOnRestartCountsAndClosesOnlyOnDone)
     EXPECT_EQ(status->text(), "Converting /photos/IMG_0001.JPG");
     EXPECT_EQ(count->text(), "12/70000");
     EXPECT_EQ(dlg.m_progress->value(), 12);
-    SaveShot(dlg, "progress.png");
+    support::SaveScreenshot(dlg, "progress");
 
     // Neither Escape, Enter nor the window manager's close ends it.
     dlg.activateWindow();
@@ -248,7 +244,7 @@ protected:
     QString Picture(const QString& name, int w = 40, int h = 30)
     {
         const QString path = m_in.filePath(name);
-        WritePicture(filterfixtures::SolidImage(w, h, "#4080c0"), path);
+        WritePicture(SolidPicture(w, h, "#4080c0"), path);
         return path;
     }
     bool WaitUntilDone()
@@ -298,7 +294,7 @@ TEST_F(ConversionTest, ConvertAllWritesEveryFileAndReportsTheFailuresOnceAfterCl
     const Magick::Image a = ReadBack(m_out.filePath("a.png"));
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
-            red += filterfixtures::Rgba(a, x, y)[0] > 200 && filterfixtures::Rgba(a, x, y)[2] < 100;
+            red += PixelAt(a, x, y).r > 200 && PixelAt(a, x, y).b < 100;
     EXPECT_GT(red, 10);
     EXPECT_EQ(m_messages, QStringList{"1 of 3 files could not be converted.\n\n" + notes.fileName()});
     EXPECT_FALSE(m_progressVisibleAtMessage);

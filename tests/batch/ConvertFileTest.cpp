@@ -17,11 +17,12 @@
 #include "batch/support/FilterFixtures.h"
 #include "batch/support/OverlayFixtures.h"
 #include "common/StringHelpers.h"
+#include "support/Files.h"
+#include "support/Screenshots.h"
+#include "support/Pixels.h"
 
 using namespace conversionfixtures;
-using filterfixtures::Rgba;
-using filterfixtures::SolidImage;
-using Px = std::array<int, 4>;
+using namespace support;
 
 TEST(OutputPathTest, NameFromTheLastSlashUpToTheLastDot)
 {
@@ -44,15 +45,6 @@ TEST(OutputPathTest, NameFromTheLastSlashUpToTheLastDot)
         EXPECT_EQ(OutputPath(".png", c.path, c.folder), c.expected) << c.path;
 }
 
-TEST(WriterForExtensionTest, OnlyFormatsThisLibraryCanWrite)
-{
-    for (const char* ext : {"jpg", "png", "png24", "png32", "pict", "tif", "bmp", "gif", "webp", "JPG"})
-        EXPECT_FALSE(WriterForExtension(ext).empty()) << ext;
-    // No coder at all, or a coder that only reads.
-    for (const char* ext : {"jp2", "j2k", "jpt", "j2c", "exr", "frx", "psd", "wbm", "svg", "ttf", "", "nope"})
-        EXPECT_TRUE(WriterForExtension(ext).empty()) << ext;
-}
-
 class ConvertFileTest : public ::testing::Test
 {
 protected:
@@ -70,7 +62,7 @@ protected:
     // A white 100 x 80 PNG source.
     std::string WhiteSource(const QString& name = "white.png")
     {
-        WritePicture(SolidImage(100, 80, "white"), m_in.filePath(name));
+        WritePicture(SolidPicture(100, 80, "white"), m_in.filePath(name));
         return In(name);
     }
 
@@ -82,7 +74,7 @@ protected:
 TEST_F(ConvertFileTest, RotatedSourceIsWrittenUprightWithTheQuality)
 {
     // Stored 60 x 40 with a red top row band, to be shown turned a quarter clockwise.
-    Magick::Image stored = SolidImage(60, 40, "white");
+    Magick::Image stored = SolidPicture(60, 40, "white");
     stored.fillColor("red");
     stored.draw(Magick::DrawableRectangle(0, 0, 59, 7));
     stored.orientation(Magick::RightTopOrientation);
@@ -92,9 +84,9 @@ TEST_F(ConvertFileTest, RotatedSourceIsWrittenUprightWithTheQuality)
     const Magick::Image out = ReadBack(OutFile("turned.jpg"));
     ASSERT_EQ(out.columns(), 40u);
     ASSERT_EQ(out.rows(), 60u);
-    EXPECT_GT(Rgba(out, 37, 30)[0], 200); // the band is now the right column
-    EXPECT_LT(Rgba(out, 37, 30)[1], 60);
-    EXPECT_GT(Rgba(out, 5, 30)[1], 200);
+    EXPECT_GT(PixelAt(out, 37, 30).r, 200); // the band is now the right column
+    EXPECT_LT(PixelAt(out, 37, 30).g, 60);
+    EXPECT_GT(PixelAt(out, 5, 30).g, 200);
     EXPECT_EQ(Magick::Image(out).attribute("JPEG-Quality"), "70");
     EXPECT_EQ(out.magick(), "JPEG");
     EXPECT_NE(out.orientation(), Magick::RightTopOrientation); // not turned twice by a viewer
@@ -107,7 +99,7 @@ TEST_F(ConvertFileTest, FiltersRunOnlyWhileSwitchedOnAndOverlaysAlways)
     scale.m_nPercent = 50;
     auto& photo = static_cast<PhotoObject&>(*m_job->m_objects[0]);
     photo.m_bEnabled = true;
-    photo.m_image = SolidImage(4, 4, "red");
+    photo.m_image = SolidPicture(4, 4, "red");
     photo.m_rect = CRect(0, 0, 10, 10);
     photo.m_ptAnchor = CPoint(20, 15);
     // The ninth object has no control, but is stamped once a file enabled it.
@@ -126,12 +118,12 @@ TEST_F(ConvertFileTest, FiltersRunOnlyWhileSwitchedOnAndOverlaysAlways)
         const Magick::Image out = ReadBack(OutFile("white.png"));
         EXPECT_EQ(out.columns(), on ? 50u : 100u);
         EXPECT_EQ(out.depth(), 8u);
-        EXPECT_EQ(Rgba(out, 25, 20), (Px{255, 0, 0, 0})) << on;     // inside the picture overlay
-        EXPECT_EQ(Rgba(out, 31, 26), (Px{255, 255, 255, 0})) << on; // beside it
+        EXPECT_EQ(PixelAt(out, 25, 20), (Pixel{255, 0, 0, 255})) << on;     // inside the picture overlay
+        EXPECT_EQ(PixelAt(out, 31, 26), (Pixel{255, 255, 255, 255})) << on; // beside it
         int ink = 0;
         for (int y = 22; y < 40; ++y)
             for (int x = 2; x < 2 + text.m_rect.Width(); ++x)
-                ink += Rgba(out, x, y)[0] < 128;
+                ink += PixelAt(out, x, y).r < 128;
         EXPECT_GT(ink, 10) << on;
     }
 }
@@ -139,7 +131,7 @@ TEST_F(ConvertFileTest, FiltersRunOnlyWhileSwitchedOnAndOverlaysAlways)
 TEST_F(ConvertFileTest, TargetIsReplacedAndNoTemporaryFileStays)
 {
     // A source in the output folder with the chosen extension is replaced by its copy.
-    WritePicture(SolidImage(30, 20, "blue"), OutFile("self.png"));
+    WritePicture(SolidPicture(30, 20, "blue"), OutFile("self.png"));
     static_cast<ScaleFilter&>(*m_job->m_filters[0]).m_bEnabled = true;
     static_cast<ScaleFilter&>(*m_job->m_filters[0]).m_nPercent = 200;
     ASSERT_TRUE(ConvertFile(".png", *m_job, WideToAnsi(OutFile("self.png")), Out(), 99));
@@ -158,7 +150,7 @@ TEST_F(ConvertFileTest, FailuresWriteNothingAndKeepTheTarget)
     text.close();
     // A folder where the result would go: the rename fails after writing.
     ASSERT_TRUE(QDir(m_out.path()).mkdir("blocked.png"));
-    WritePicture(SolidImage(5, 5, "green"), OutFile("white.bmp"));
+    WritePicture(SolidPicture(5, 5, "green"), OutFile("white.bmp"));
 
     struct Case
     {
@@ -178,7 +170,7 @@ TEST_F(ConvertFileTest, FailuresWriteNothingAndKeepTheTarget)
         {"missing folder", ".png", white, Out() + "/none"},
         {"target is a folder", ".png", WideToAnsi(m_in.filePath("blocked.png")), Out()},
     };
-    WritePicture(SolidImage(5, 5, "white"), m_in.filePath("blocked.png"));
+    WritePicture(SolidPicture(5, 5, "white"), m_in.filePath("blocked.png"));
     for (const Case& c : cases)
         EXPECT_FALSE(ConvertFile(c.ext, *m_job, c.path, c.folder, 90)) << c.name;
     EXPECT_EQ(FolderEntries(m_out.path()), (QStringList{"blocked.png", "white.bmp"}));
@@ -188,7 +180,7 @@ TEST_F(ConvertFileTest, FailuresWriteNothingAndKeepTheTarget)
 
 TEST_F(ConvertFileTest, EveryWritableFormatOfTheListIsWrittenInThatFormat)
 {
-    WritePicture(filterfixtures::SolidImage(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));
+    WritePicture(SolidPicture(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));
     // From a JPEG source, which carries JPEG compression: pict must not take it.
     const char* exts[] = {"bmp",   "dcx",   "dib", "dpx",  "gif", "jpg", "mng", "pcd", "pcx",  "png",
                           "png24", "png32", "pdf", "pict", "sun", "tga", "tif", "txt", "wbmp", "webp"};
@@ -205,12 +197,12 @@ TEST_F(ConvertFileTest, EveryWritableFormatOfTheListIsWrittenInThatFormat)
     const Magick::Image pict = ReadBack(OutFile("photo.pict"));
     EXPECT_EQ(pict.magick(), "PICT");
     EXPECT_EQ(pict.columns(), 40u);
-    EXPECT_NEAR(Rgba(pict, 20, 15)[2], 0xc0, 4); // the JPEG source is lossy
+    EXPECT_NEAR(PixelAt(pict, 20, 15).b, 0xc0, 4); // the JPEG source is lossy
 }
 
 // A photo stored turned a quarter (TIFF orientation 6), through the whole
-// chain with a picture and a text overlay; the results are kept in the temp
-// folder to be looked at.
+// chain with a picture and a text overlay; with the screenshot switch on the
+// results are kept there to be looked at.
 TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
 {
     Magick::Image stored = PhotoLike(360, 240);
@@ -227,7 +219,7 @@ TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
     m_job->m_filters[7]->m_bEnabled = true; // Margin, 10 black pixels
     auto& photo = static_cast<PhotoObject&>(*m_job->m_objects[1]);
     photo.m_bEnabled = true;
-    Magick::Image badge = SolidImage(16, 16, "#00c000");
+    Magick::Image badge = SolidPicture(16, 16, "#00c000");
     badge.fillColor("white");
     badge.draw(Magick::DrawableCircle(8, 8, 12, 8));
     photo.m_image = badge;
@@ -248,8 +240,7 @@ TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
     text.Update();
     text.m_ptAnchor = CPoint(14, 100);
 
-    const QString shots = QDir::temp().filePath("dravik-conversion-shots");
-    QDir().mkpath(shots);
+    const QString shots = support::ScreenshotDir().isEmpty() ? m_out.path() : support::ScreenshotDir();
     for (const char* name : {"turned.tif", "flat.png"}) {
         ASSERT_TRUE(ConvertFile(".jpg", *m_job, In(name), WideToAnsi(shots), 92)) << name;
     }
@@ -257,18 +248,18 @@ TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
     // 240 x 360 upright, halved, plus 10 on each side.
     ASSERT_EQ(turned.columns(), 140u);
     ASSERT_EQ(turned.rows(), 200u);
-    EXPECT_LT(Rgba(turned, 3, 100)[0], 30); // the margin
-    const Px edge = Rgba(turned, 126, 100); // the yellow band, now at the right, in sepia
-    EXPECT_GT(edge[0], 110);
-    EXPECT_GT(edge[0], edge[2] + 40);
-    const Px badgeGreen = Rgba(turned, 16, 16);
-    EXPECT_GT(badgeGreen[1], 150);
-    EXPECT_LT(badgeGreen[0], 80);
+    EXPECT_LT(PixelAt(turned, 3, 100).r, 30);     // the margin
+    const Pixel edge = PixelAt(turned, 126, 100); // the yellow band, now at the right, in sepia
+    EXPECT_GT(edge.r, 110);
+    EXPECT_GT(edge.r, edge.b + 40);
+    const Pixel badgeGreen = PixelAt(turned, 16, 16);
+    EXPECT_GT(badgeGreen.g, 150);
+    EXPECT_LT(badgeGreen.r, 80);
     int red = 0;
     for (int y = 100; y < 100 + text.m_rect.Height(); ++y)
         for (int x = 14; x < 14 + text.m_rect.Width(); ++x) {
-            const Px p = Rgba(turned, x, y);
-            red += p[0] > 180 && p[1] < 80 && p[2] < 80;
+            const Pixel p = PixelAt(turned, x, y);
+            red += p.r > 180 && p.g < 80 && p.b < 80;
         }
     EXPECT_GT(red, 20);
     EXPECT_EQ(ReadBack(shots + "/flat.jpg").columns(), 170u);

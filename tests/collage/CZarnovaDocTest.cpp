@@ -9,12 +9,16 @@
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/CollageHint.h"
-#include "collage/support/FrameFixtures.h"
 #include "collage/support/RecordingView.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CArchive.h"
 #include "framework/CArchiveException.h"
 #include "framework/CSingleDocTemplate.h"
+#include "support/Files.h"
+#include "support/ArchiveBytes.h"
+
+using support::ArchiveString;
+using support::Int32;
 
 namespace {
 
@@ -25,34 +29,15 @@ QByteArray Hex(const char* hex)
     return QByteArray::fromHex(hex);
 }
 
-QByteArray Int32(qint32 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-// The archive's UTF-16 string with a one-byte length (under 255 units).
-QByteArray ShortString(const QString& s)
-{
-    QByteArray b = Hex("fffeff");
-    b.append(char(s.size()));
-    for (QChar c : s) {
-        b.append(char(c.unicode() & 0xFF));
-        b.append(char(c.unicode() >> 8));
-    }
-    return b;
-}
-
 QByteArray Record(qint32 id, const QString& path, const QString& frame = {})
 {
-    return Int32(id) + ShortString(path) + Int32(1) + Int32(2) + Int32(3) + Int32(4) + Hex("ff") + Int32(0) +
-           ShortString(frame) + Hex("01");
+    return Int32(id) + ArchiveString(path) + Int32(1) + Int32(2) + Int32(3) + Int32(4) + Hex("ff") +
+           Int32(0) + ArchiveString(frame) + Hex("01");
 }
 
 QByteArray Header(qint32 w, qint32 h, const QString& background = {})
 {
-    return Int32(w) + Int32(h) + ShortString(background);
+    return Int32(w) + Int32(h) + ArchiveString(background);
 }
 
 QByteArray Store(CZarnovaDoc& doc)
@@ -163,9 +148,9 @@ TEST(CZarnovaDocFormat, ReorderedCollageRoundTrip)
 TEST(CZarnovaDocFormat, ReadsEveryField)
 {
     CZarnovaDoc doc;
-    const QByteArray bytes = Header(300, 200, "bg") + Int32(9) + ShortString("/x.jpg") + Int32(-4) +
+    const QByteArray bytes = Header(300, 200, "bg") + Int32(9) + ArchiveString("/x.jpg") + Int32(-4) +
                              Int32(5) + Int32(60) + Int32(70) + Hex("40") + Int32(-180) +
-                             ShortString("frame\\oak.psi") + Hex("02");
+                             ArchiveString("frame\\oak.psi") + Hex("02");
     ASSERT_TRUE(Load(doc, bytes));
     EXPECT_EQ(doc.m_nWidth, 300);
     EXPECT_EQ(doc.m_nHeight, 200);
@@ -329,7 +314,7 @@ protected:
     QString File(const QString& name, const QByteArray& bytes)
     {
         const QString path = m_dir.filePath(name);
-        fixture::WriteFile(path, bytes);
+        support::WriteFile(path, bytes);
         return path;
     }
 
@@ -457,8 +442,8 @@ TEST_F(CZarnovaDocFileTest, SaveWritesBytesAndClearsFlag)
     EXPECT_FALSE(m_doc->IsModified());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), Header(1024, 768) + Int32(3) + ShortString("p") + Int32(0) + Int32(0) +
-                                  Int32(0) + Int32(0) + Hex("ff") + Int32(0) + ShortString("") + Hex("01"));
+    EXPECT_EQ(file.readAll(), Header(1024, 768) + Int32(3) + ArchiveString("p") + Int32(0) + Int32(0) +
+                                  Int32(0) + Int32(0) + Hex("ff") + Int32(0) + ArchiveString("") + Hex("01"));
 }
 
 } // namespace

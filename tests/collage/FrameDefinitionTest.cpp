@@ -9,6 +9,8 @@
 #include "collage/FrameDefinition.h"
 #include "collage/FrameFiles.h"
 #include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(m_oldCurrent); }
 
-    void Write(const QString& relative, const QByteArray& bytes) { fixture::WriteFile(relative, bytes); }
+    void Write(const QString& relative, const QByteArray& bytes) { support::WriteFile(relative, bytes); }
 
     QTemporaryDir m_dir;
     QString m_oldCurrent;
@@ -65,7 +67,7 @@ protected:
 
 TEST_F(FrameFolderTest, ReadsEveryKey)
 {
-    fixture::WriteBif("frame/wood.bif", fixture::SolidPicture(30, 20, {1, 2, 3, 255}));
+    fixture::WriteBif("frame/wood.bif", support::SolidPicture(30, 20, support::Pixel{1, 2, 3, 255}));
     Write("frame/oak.psi", "title=Oak=Wood\r\n"
                            "frame_file=wood.png\r\n"
                            "\r\n"
@@ -156,7 +158,7 @@ TEST_F(FrameFolderTest, PicturePathJoinsFolderAndTakesBifExtension)
 
 TEST_F(FrameFolderTest, WindowsPathsFindThePicture)
 {
-    fixture::WriteBif("frame/wood.bif", fixture::SolidPicture(7, 5, {1, 2, 3, 255}));
+    fixture::WriteBif("frame/wood.bif", support::SolidPicture(7, 5, support::Pixel{1, 2, 3, 255}));
     Write("frame/oak.psi", "frame_file=wood.png\n");
     FrameDefinition def;
     ASSERT_TRUE(ReadFrameDefinition(def, "frame\\oak.psi"));

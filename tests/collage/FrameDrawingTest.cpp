@@ -7,18 +7,20 @@
 #include "collage/FrameDefinition.h"
 #include "collage/FrameDrawing.h"
 #include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 namespace {
 
-using fixture::PixelAt;
-using fixture::Rgba;
+using support::Pixel;
+using support::PixelAt;
 
-const Rgba kBlue{0, 0, 255, 255};
-const Rgba kRed{255, 0, 0, 255};
-const Rgba kClear{0, 0, 0, 0};
+const Pixel kBlue{0, 0, 255, 255};
+const Pixel kRed{255, 0, 0, 255};
+const Pixel kClear{0, 0, 0, 0};
 
 // What a pixel of a coordinate picture at (x, y) looks like.
-Rgba Src(int x, int y)
+Pixel Src(int x, int y)
 {
     return {x, y, 0, 255};
 }
@@ -39,8 +41,8 @@ bool IsClear(const Magick::Image& image, int x, int y)
 
 struct Probe
 {
-    int x, y;  // on the canvas
-    Rgba seen; // expected pixel
+    int x, y;   // on the canvas
+    Pixel seen; // expected pixel
     const char* what;
 };
 
@@ -70,7 +72,7 @@ protected:
     {
         const QString base = m_dir.filePath(QString("frame%1").arg(m_next++));
         fixture::WriteBif(base + ".bif", picture);
-        fixture::WriteFile(base + ".psi", QByteArray::fromStdString(
+        support::WriteFile(base + ".psi", QByteArray::fromStdString(
                                               "frame_file=" + QString(base).section('/', -1).toStdString() +
                                               ".png\n" + lines));
         FrameDefinition def;
@@ -86,8 +88,8 @@ protected:
 TEST_F(FrameDrawingTest, CornerSizesTiled)
 {
     const FrameDefinition def = Frame("frame_type=transparent\nframe_corner=4 3 5 2\nframe_blank=4 3 5 2\n",
-                                      fixture::CoordinatePicture(30, 20));
-    Magick::Image photo = fixture::SolidPicture(50, 40, kBlue);
+                                      support::CoordinatePicture(30, 20));
+    Magick::Image photo = support::SolidPicture(50, 40, kBlue);
     ApplyFrame(def, photo);
     ASSERT_EQ(photo.columns(), 59u);
     ASSERT_EQ(photo.rows(), 45u);
@@ -128,7 +130,7 @@ TEST_F(FrameDrawingTest, TiledEdgeCutsOnlyTheLastCopy)
     SetPart(def, FRAME_PART_UPMID, 30, 4);
     SetPart(def, FRAME_PART_UPRIGHT, 7, 0);
     Magick::Image canvas = TransparentCanvas(112, 10);
-    DrawFrameEdges(fixture::CoordinatePicture(40, 10), def, canvas);
+    DrawFrameEdges(support::CoordinatePicture(40, 10), def, canvas);
     for (int copy = 0; copy < 4; ++copy) {
         const int start = 5 + 30 * copy;
         EXPECT_EQ(PixelAt(canvas, start, 0), Src(5, 0)) << copy;
@@ -158,8 +160,8 @@ TEST_F(FrameDrawingTest, PartSizesStretched)
     SetPart(def, FRAME_PART_BTMID, 5, 3);
     SetPart(def, FRAME_PART_BTRIGHT, 2, 4);
     const int step = 12;
-    auto at = [](int x, int y) { return Rgba{x * step, y * step, 0, 255}; };
-    const Magick::Image picture = fixture::CoordinatePicture(20, 20, step);
+    auto at = [](int x, int y) { return Pixel{x * step, y * step, 0, 255}; };
+    const Magick::Image picture = support::CoordinatePicture(20, 20, step);
     Magick::Image canvas = TransparentCanvas(53, 43);
 
     DrawFrameEdges(picture, def, canvas);
@@ -193,7 +195,7 @@ TEST_F(FrameDrawingTest, PartSizesStretched)
     std::vector<int> runs;
     int previous = -1;
     for (int x = 3; x < 49; ++x) {
-        const Rgba p = PixelAt(canvas, x, 0);
+        const Pixel p = PixelAt(canvas, x, 0);
         ASSERT_EQ(p.r % step, 0) << "blended at " << x;
         if (p.r != previous)
             runs.push_back(0);
@@ -225,7 +227,7 @@ TEST_F(FrameDrawingTest, ZeroPartSizeSkipsOnlyThatPiece)
     SetPart(def, FRAME_PART_UPRIGHT, 3, 3);
     SetPart(def, FRAME_PART_CTLEFT, 3, 4);
     SetPart(def, FRAME_PART_BTLEFT, 0, 0);
-    const Magick::Image picture = fixture::CoordinatePicture(10, 10);
+    const Magick::Image picture = support::CoordinatePicture(10, 10);
     Magick::Image canvas = TransparentCanvas(20, 20);
     DrawFrameEdges(picture, def, canvas);
     DrawFrameCorners(def, picture, canvas);
@@ -242,14 +244,14 @@ TEST_F(FrameDrawingTest, DrawingOrderByType)
     struct Case
     {
         const char* type;
-        Rgba overlap;
+        Pixel overlap;
     };
     for (const Case& c : {Case{"opaque", kBlue}, Case{"transparent", Src(3, 3)}, Case{"Opaque", Src(3, 3)},
                           Case{"", Src(3, 3)}}) {
         const FrameDefinition def =
             Frame(std::string("frame_type=") + c.type + "\nframe_corner=4 4 4 4\nframe_blank=2 2 2 2\n",
-                  fixture::CoordinatePicture(12, 12));
-        Magick::Image photo = fixture::SolidPicture(10, 10, kBlue);
+                  support::CoordinatePicture(12, 12));
+        Magick::Image photo = support::SolidPicture(10, 10, kBlue);
         ApplyFrame(def, photo);
         ASSERT_EQ(photo.columns(), 14u) << c.type;
         EXPECT_EQ(PixelAt(photo, 3, 3), c.overlap) << c.type;
@@ -260,8 +262,8 @@ TEST_F(FrameDrawingTest, DrawingOrderByType)
 
 TEST_F(FrameDrawingTest, BlankPlacesPhotoOnTransparentCanvas)
 {
-    const FrameDefinition def = Frame("frame_blank=10 20 30 40\n", fixture::CoordinatePicture(8, 8));
-    Magick::Image photo = fixture::SolidPicture(100, 50, kBlue);
+    const FrameDefinition def = Frame("frame_blank=10 20 30 40\n", support::CoordinatePicture(8, 8));
+    Magick::Image photo = support::SolidPicture(100, 50, kBlue);
     ApplyFrame(def, photo);
     ASSERT_EQ(photo.columns(), 140u);
     ASSERT_EQ(photo.rows(), 110u);
@@ -278,13 +280,13 @@ TEST_F(FrameDrawingTest, BlankPlacesPhotoOnTransparentCanvas)
 // transparent_resize lays the whole picture, scaled to the canvas, over it.
 TEST_F(FrameDrawingTest, ResizedPictureCoversCanvas)
 {
-    Magick::Image picture = fixture::SolidPicture(4, 4, kClear);
+    Magick::Image picture = support::SolidPicture(4, 4, kClear);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 2; ++x)
             picture.pixelColor(x, y, Magick::Color("red"));
     {
         const FrameDefinition def = Frame("frame_type=transparent_resize\n", picture);
-        Magick::Image photo = fixture::SolidPicture(40, 20, kBlue);
+        Magick::Image photo = support::SolidPicture(40, 20, kBlue);
         ApplyFrame(def, photo);
         ASSERT_EQ(photo.columns(), 40u);
         ASSERT_EQ(photo.rows(), 20u);
@@ -292,7 +294,7 @@ TEST_F(FrameDrawingTest, ResizedPictureCoversCanvas)
     }
     {
         const FrameDefinition def = Frame("frame_type=transparent_resize\nframe_blank=1 1 1 1\n", picture);
-        Magick::Image photo = fixture::SolidPicture(40, 20, kBlue);
+        Magick::Image photo = support::SolidPicture(40, 20, kBlue);
         ApplyFrame(def, photo);
         ASSERT_EQ(photo.columns(), 42u);
         ASSERT_EQ(photo.rows(), 22u);
@@ -307,17 +309,17 @@ TEST_F(FrameDrawingTest, ResizedPictureCoversCanvas)
 // cross the canvas edge are clipped, not dropped.
 TEST_F(FrameDrawingTest, TiledPictureRepeatsOverCanvas)
 {
-    Magick::Image picture = fixture::SolidPicture(3, 3, kClear);
+    Magick::Image picture = support::SolidPicture(3, 3, kClear);
     picture.pixelColor(0, 0, Magick::Color("red"));
     const FrameDefinition def = Frame("frame_type=transparent_tile\nframe_blank=1 1 1 1\n", picture);
-    Magick::Image photo = fixture::SolidPicture(8, 5, kBlue);
+    Magick::Image photo = support::SolidPicture(8, 5, kBlue);
     ApplyFrame(def, photo);
     ASSERT_EQ(photo.columns(), 10u);
     ASSERT_EQ(photo.rows(), 7u);
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 10; ++x) {
             const bool photoHere = x >= 1 && x <= 8 && y >= 1 && y <= 5;
-            const Rgba expected = x % 3 == 0 && y % 3 == 0 ? kRed : photoHere ? kBlue : kClear;
+            const Pixel expected = x % 3 == 0 && y % 3 == 0 ? kRed : photoHere ? kBlue : kClear;
             if (expected.a == 0)
                 EXPECT_TRUE(IsClear(photo, x, y)) << x << "," << y;
             else
@@ -328,21 +330,21 @@ TEST_F(FrameDrawingTest, TiledPictureRepeatsOverCanvas)
 
 TEST_F(FrameDrawingTest, PhotoUnchangedWithoutUsableFrame)
 {
-    const Magick::Image original = fixture::SolidPicture(6, 4, kBlue);
+    const Magick::Image original = support::SolidPicture(6, 4, kBlue);
     FrameDefinition unread;
     unread.imagePath = "whatever.bif";
 
     FrameDefinition noPicture;
-    fixture::WriteFile(m_dir.filePath("nopic.psi"), "frame_blank=5 5 5 5\n");
+    support::WriteFile(m_dir.filePath("nopic.psi"), "frame_blank=5 5 5 5\n");
     ASSERT_TRUE(ReadFrameDefinition(noPicture, m_dir.filePath("nopic.psi").toStdString()));
 
     FrameDefinition missing;
-    fixture::WriteFile(m_dir.filePath("missing.psi"), "frame_file=gone.png\nframe_blank=5 5 5 5\n");
+    support::WriteFile(m_dir.filePath("missing.psi"), "frame_file=gone.png\nframe_blank=5 5 5 5\n");
     ASSERT_TRUE(ReadFrameDefinition(missing, m_dir.filePath("missing.psi").toStdString()));
 
     FrameDefinition broken;
-    fixture::WriteFile(m_dir.filePath("broken.bif"), "BIF1garbage");
-    fixture::WriteFile(m_dir.filePath("broken.psi"), "frame_file=broken.png\nframe_blank=5 5 5 5\n");
+    support::WriteFile(m_dir.filePath("broken.bif"), "BIF1garbage");
+    support::WriteFile(m_dir.filePath("broken.psi"), "frame_file=broken.png\nframe_blank=5 5 5 5\n");
     ASSERT_TRUE(ReadFrameDefinition(broken, m_dir.filePath("broken.psi").toStdString()));
 
     for (const FrameDefinition* def : {&unread, &noPicture, &missing, &broken}) {
@@ -362,8 +364,8 @@ TEST_F(FrameDrawingTest, OversizedPiecesAreSafe)
         for (const char* sizes : {"frame_corner=50 50 50 50", "frame_corner=-5 3 -5 3",
                                   "frame_corner_upmid=100 100\nframe_corner_ctleft=-4 8"}) {
             const FrameDefinition def = Frame(std::string("frame_border=") + border + "\n" + sizes + "\n",
-                                              fixture::CoordinatePicture(12, 12));
-            Magick::Image photo = fixture::SolidPicture(10, 10, kBlue);
+                                              support::CoordinatePicture(12, 12));
+            Magick::Image photo = support::SolidPicture(10, 10, kBlue);
             EXPECT_NO_THROW(ApplyFrame(def, photo)) << border << " " << sizes;
             EXPECT_EQ(photo.columns(), 10u);
         }

@@ -9,6 +9,7 @@
 #include "collage/CZarnovaDoc.h"
 #include "collage/PhotoTracker.h"
 #include "support/TrackerHost.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class PhotoTrackerDrag : public testing::Test
 protected:
     void SetUp() override
     {
-        Magick::Image photo = MakeLandscape(400, 200);
+        Magick::Image photo = support::PhotoLike(400, 200);
         photo.write(dir.filePath("photo.png").toStdString());
         // The other window is shown first: a window activated during a drag ends it.
         other.resize(50, 50);

@@ -16,6 +16,8 @@
 #include "collage/PhotoTracker.h"
 #include "common/ImageHelpers.h"
 #include "support/TrackerHost.h"
+#include "support/Pixels.h"
+#include "support/Screenshots.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ protected:
         previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(SampleDataDir()));
         photo = dir.filePath("photo.png");
-        MakeLandscape(600, 400).write(photo.toStdString());
+        support::PhotoLike(600, 400).write(photo.toStdString());
     }
     void TearDown() override { QDir::setCurrent(previous); }
 
@@ -113,7 +115,7 @@ TEST_F(SampleContent, FramesCoverEveryTypeAndFrameAPhoto)
     };
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    SaveScreenshot(host, QStringLiteral("sample-frames"));
+    support::SaveScreenshot(host, QStringLiteral("sample-frames"));
 }
 
 TEST_F(SampleContent, BackgroundsBehindFramedTurnedTranslucentPhotos)
@@ -168,7 +170,7 @@ TEST_F(SampleContent, BackgroundsBehindFramedTurnedTranslucentPhotos)
     };
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    SaveScreenshot(host, QStringLiteral("sample-backgrounds"));
+    support::SaveScreenshot(host, QStringLiteral("sample-backgrounds"));
 }
 
 } // namespace

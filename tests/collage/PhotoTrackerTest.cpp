@@ -11,6 +11,7 @@
 #include "collage/CZarnovaDoc.h"
 #include "collage/PhotoTracker.h"
 #include "support/TrackerHost.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ protected:
     }
     QString Photo(int w, int h, const QString& name = {})
     {
-        return Write(name.isEmpty() ? QStringLiteral("p%1x%2.png").arg(w).arg(h) : name, MakeLandscape(w, h));
+        return Write(name.isEmpty() ? QStringLiteral("p%1x%2.png").arg(w).arg(h) : name,
+                     support::PhotoLike(w, h));
     }
     int AddItem(const QString& path, int width = 0, int height = 0, bool whiteBorder = true)
     {
@@ -160,7 +162,7 @@ TEST_F(PhotoTrackerTest, OpacityAndNoBorder)
 // The screen picture may come from a reduced copy, but must have the size the full photo gives.
 TEST_F(PhotoTrackerTest, ReducedCopyGivesTheFullPicturesSizes)
 {
-    Magick::Image photo = MakeLandscape(2401, 1799);
+    Magick::Image photo = support::PhotoLike(2401, 1799);
     photo.magick("JPEG");
     const QString path = Write(QStringLiteral("big.jpg"), photo);
     Magick::Image full;

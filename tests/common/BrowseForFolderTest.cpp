@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/DialogStartFolder.h"
+
 namespace {
 
 // Runs `answer` on the folder dialog once it is shown modally.
@@ -44,10 +46,14 @@ TEST(BrowseForFolderTest, ReturnsChosenFolder)
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).filePath("out");
     ASSERT_TRUE(QDir().mkpath(folder));
+    ForgetDialogFolder();
+    const QString start = DialogStartFolder();
     bool prompt = false;
     bool foldersOnly = false;
+    QString opened;
     AnswerDialog([&](QFileDialog* dialog) {
         prompt = ShowsPrompt(dialog);
+        opened = dialog->directory().absolutePath();
         foldersOnly =
             dialog->fileMode() == QFileDialog::Directory && dialog->testOption(QFileDialog::ShowDirsOnly);
         dialog->setDirectory(folder);
@@ -56,6 +62,10 @@ TEST(BrowseForFolderTest, ReturnsChosenFolder)
     EXPECT_EQ(BrowseForFolder(nullptr), folder);
     EXPECT_TRUE(prompt);
     EXPECT_TRUE(foldersOnly);
+    // It opens where every dialog given no folder opens, and moves that place.
+    EXPECT_EQ(opened, start);
+    EXPECT_EQ(DialogStartFolder(), folder);
+    ForgetDialogFolder();
 }
 
 TEST(BrowseForFolderTest, CancelGivesEmptyPath)

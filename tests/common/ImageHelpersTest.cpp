@@ -9,26 +9,28 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Files.h"
 #include "support/HostileFiles.h"
-#include "support/PictureFixtures.h"
+#include "support/Pixels.h"
 
-using fixtures::PixelAt;
+using support::Pixel;
+using support::PixelAt;
 
 namespace {
 
 // A 40 x 20 white picture with a pure red 8 x 8 block in its top-left corner.
 Magick::Image Marked()
 {
-    Magick::Image image = fixtures::Solid(40, 20, "white");
+    Magick::Image image = support::SolidPicture(40, 20, "white");
     image.fillColor("red");
     image.strokeColor(Magick::Color());
     image.draw(Magick::DrawableRectangle(0, 0, 7, 7));
     return image;
 }
 
-bool IsRed(const fixtures::Pixel8& p)
+bool IsRed(const Pixel& p)
 {
-    return p.red > 200 && p.green < 70 && p.blue < 70;
+    return p.r > 200 && p.g < 70 && p.b < 70;
 }
 
 class ImageHelpersTest : public ::testing::Test
@@ -40,14 +42,14 @@ protected:
 TEST_F(ImageHelpersTest, ReadersDecodeFilesAndReportFailures)
 {
     Magick::Image source = Marked();
-    const QByteArray png = fixtures::Encode(source, "PNG");
-    const QString pngPath = fixtures::WriteFile(dir, "plain.png", png);
-    const QString bifPath = fixtures::WriteFile(dir, "back.bif", QByteArray("\x01\x02\x03\x04", 4) + png);
-    const QString shortBif = fixtures::WriteFile(dir, "short.bif", QByteArray("abcd", 4));
-    const QString garbage = fixtures::WriteFile(dir, "garbage.png", QByteArray(500, 'x'));
-    const QString empty = fixtures::WriteFile(dir, "empty.png", QByteArray());
-    const QString tga = fixtures::WriteFile(dir, "targa.tga", fixtures::Encode(source, "TGA"));
-    const QString unicode = fixtures::WriteFile(dir, QString::fromUtf8("фото Grüße 日本.png"), png);
+    const QByteArray png = support::Encode(source, "PNG");
+    const QString pngPath = support::WriteIn(dir, "plain.png", png);
+    const QString bifPath = support::WriteIn(dir, "back.bif", QByteArray("\x01\x02\x03\x04", 4) + png);
+    const QString shortBif = support::WriteIn(dir, "short.bif", QByteArray("abcd", 4));
+    const QString garbage = support::WriteIn(dir, "garbage.png", QByteArray(500, 'x'));
+    const QString empty = support::WriteIn(dir, "empty.png", QByteArray());
+    const QString tga = support::WriteIn(dir, "targa.tga", support::Encode(source, "TGA"));
+    const QString unicode = support::WriteIn(dir, QString::fromUtf8("фото Grüße 日本.png"), png);
 
     struct Case
     {
@@ -75,7 +77,7 @@ TEST_F(ImageHelpersTest, ReadersDecodeFilesAndReportFailures)
             EXPECT_EQ(image.columns(), 40u);
             EXPECT_EQ(image.rows(), 20u);
             EXPECT_TRUE(IsRed(PixelAt(image, 0, 0)));
-            EXPECT_EQ(PixelAt(image, 39, 19).green, 255u);
+            EXPECT_EQ(PixelAt(image, 39, 19).g, 255);
         }
     }
 }
@@ -83,11 +85,11 @@ TEST_F(ImageHelpersTest, ReadersDecodeFilesAndReportFailures)
 TEST_F(ImageHelpersTest, PictureThatDecodesWithOnlyAWarningIsKept)
 {
     // A JPEG cut short decodes with only a warning ("premature end").
-    Magick::Image noisy = fixtures::Solid(300, 300, "white");
+    Magick::Image noisy = support::SolidPicture(300, 300, "white");
     noisy.addNoise(Magick::GaussianNoise);
-    QByteArray jpeg = fixtures::Encode(noisy, "JPEG");
+    QByteArray jpeg = support::Encode(noisy, "JPEG");
     jpeg.truncate(jpeg.size() / 2);
-    const QString cut = fixtures::WriteFile(dir, "cut.jpg", jpeg);
+    const QString cut = support::WriteIn(dir, "cut.jpg", jpeg);
     Magick::Image image;
     ASSERT_TRUE(LoadImageFile(image, cut));
     EXPECT_EQ(image.columns(), 300u);
@@ -100,8 +102,8 @@ TEST_F(ImageHelpersTest, PictureThatDecodesWithOnlyAWarningIsKept)
 // holding (the bombs would take gigabytes), never blocking on a FIFO.
 TEST_F(ImageHelpersTest, HostileFilesTable)
 {
-    const std::vector<fixtures::HostileFile> files = fixtures::MakeHostileFiles(dir.path());
-    for (const fixtures::HostileFile& f : files) {
+    const std::vector<support::HostileFile> files = support::MakeHostileFiles(dir.path());
+    for (const support::HostileFile& f : files) {
         SCOPED_TRACE(f.name);
         const bool bif = f.path.endsWith(QLatin1String(".bif"));
         Magick::Image image;
@@ -156,7 +158,7 @@ TEST_F(ImageHelpersTest, TiffWithOrientationReadsUpright)
         Magick::Image source = Marked();
         source.orientation(Magick::OrientationType(c.orientation));
         const QString path =
-            fixtures::WriteFile(dir, QString("o%1.tif").arg(c.orientation), fixtures::Encode(source, "TIFF"));
+            support::WriteIn(dir, QString("o%1.tif").arg(c.orientation), support::Encode(source, "TIFF"));
         Magick::Image image;
         ASSERT_TRUE(LoadImageFile(image, path));
         ExpectUpright(image, c);
@@ -165,13 +167,13 @@ TEST_F(ImageHelpersTest, TiffWithOrientationReadsUpright)
 
 TEST_F(ImageHelpersTest, JpegWithExifOrientationReadsUpright)
 {
-    const QByteArray jpeg = fixtures::Encode(Marked(), "JPEG");
+    const QByteArray jpeg = support::Encode(Marked(), "JPEG");
     for (int orientation : {1, 3, 6, 8}) {
         SCOPED_TRACE(orientation);
-        const QByteArray bytes = fixtures::WithExifOrientation(jpeg, orientation);
-        const QString path = fixtures::WriteFile(dir, QString("o%1.jpg").arg(orientation), bytes);
+        const QByteArray bytes = support::WithExifOrientation(jpeg, orientation);
+        const QString path = support::WriteIn(dir, QString("o%1.jpg").arg(orientation), bytes);
         const QString bif =
-            fixtures::WriteFile(dir, QString("o%1.bif").arg(orientation), QByteArray(4, 'p') + bytes);
+            support::WriteIn(dir, QString("o%1.bif").arg(orientation), QByteArray(4, 'p') + bytes);
         Magick::Image image;
         ASSERT_TRUE(LoadImageFile(image, path));
         ExpectUpright(image, kOrientations[orientation - 1]);
@@ -183,10 +185,10 @@ TEST_F(ImageHelpersTest, JpegWithExifOrientationReadsUpright)
 
 TEST_F(ImageHelpersTest, UprightPhotoIsNotTurnedAgainWhenWrittenOut)
 {
-    const QByteArray bytes = fixtures::WithExifOrientation(fixtures::Encode(Marked(), "JPEG"), 6);
+    const QByteArray bytes = support::WithExifOrientation(support::Encode(Marked(), "JPEG"), 6);
     Magick::Image image;
-    ASSERT_TRUE(LoadImageFile(image, fixtures::WriteFile(dir, "six.jpg", bytes)));
-    const QString again = fixtures::WriteFile(dir, "again.jpg", fixtures::Encode(image, "JPEG"));
+    ASSERT_TRUE(LoadImageFile(image, support::WriteIn(dir, "six.jpg", bytes)));
+    const QString again = support::WriteIn(dir, "again.jpg", support::Encode(image, "JPEG"));
     Magick::Image reread;
     ASSERT_TRUE(LoadImageFile(reread, again));
     ExpectUpright(reread, kOrientations[5]);
@@ -208,9 +210,9 @@ TEST_F(ImageHelpersTest, ReducedJpegReadKeepsAtLeastTheAskedSize)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " o" << c.orientation);
-        const QByteArray jpeg = fixtures::WithExifOrientation(
-            fixtures::Encode(fixtures::Solid(c.width, c.height, "blue"), "JPEG"), c.orientation);
-        const QString path = fixtures::WriteFile(dir, "r.jpg", jpeg);
+        const QByteArray jpeg = support::WithExifOrientation(
+            support::Encode(support::SolidPicture(c.width, c.height, "blue"), "JPEG"), c.orientation);
+        const QString path = support::WriteIn(dir, "r.jpg", jpeg);
         const bool swap = c.orientation == 6;
         const QSize upright = swap ? QSize(c.height, c.width) : QSize(c.width, c.height);
 
@@ -232,14 +234,14 @@ TEST_F(ImageHelpersTest, ReducedJpegReadKeepsAtLeastTheAskedSize)
 
 TEST(ImageToHBitmapTest, RawAndPremultipliedBytes)
 {
-    // Top row: translucent (red 200, green 100, blue 50, opacity 128), opaque
+    // Top row: translucent (red 200, green 100, blue 50, alpha 127), opaque
     // orange; bottom row: fully transparent, opaque blue.
-    Magick::Image image = fixtures::Solid(2, 2, "white");
+    Magick::Image image = support::SolidPicture(2, 2, "white");
     image.matte(true);
-    image.pixelColor(0, 0, fixtures::Colour8(200, 100, 50, 128));
-    image.pixelColor(1, 0, fixtures::Colour8(250, 120, 10, 0));
-    image.pixelColor(0, 1, fixtures::Colour8(90, 80, 70, 255));
-    image.pixelColor(1, 1, fixtures::Colour8(0, 0, 255, 0));
+    image.pixelColor(0, 0, support::ColorOf({200, 100, 50, 127}));
+    image.pixelColor(1, 0, support::ColorOf({250, 120, 10, 255}));
+    image.pixelColor(0, 1, support::ColorOf({90, 80, 70, 0}));
+    image.pixelColor(1, 1, support::ColorOf({0, 0, 255, 255}));
 
     struct Case
     {
@@ -279,24 +281,24 @@ TEST(ScaleImageOpacityTest, ScalesAlphaOnEightBitValues)
     struct Case
     {
         double factor;
-        std::array<unsigned, 3> before; // opacities
-        std::array<unsigned, 3> after;
+        std::array<int, 3> before; // alphas
+        std::array<int, 3> after;
     };
     const std::vector<Case> cases = {
-        {0.5, {0, 100, 255}, {127, 177, 255}},
-        {1.0, {0, 100, 255}, {0, 100, 255}},
-        {0.0, {0, 100, 255}, {255, 255, 255}},
+        {0.5, {255, 155, 0}, {128, 78, 0}},
+        {1.0, {255, 155, 0}, {255, 155, 0}},
+        {0.0, {255, 155, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.factor);
-        Magick::Image image = fixtures::Solid(3, 1, "black");
+        Magick::Image image = support::SolidPicture(3, 1, "black");
         image.matte(true);
         for (int x = 0; x < 3; ++x)
-            image.pixelColor(x, 0, fixtures::Colour8(10, 20, 30, c.before[x]));
+            image.pixelColor(x, 0, support::ColorOf({10, 20, 30, c.before[x]}));
         ScaleImageOpacity(image, c.factor);
         for (int x = 0; x < 3; ++x) {
-            EXPECT_EQ(PixelAt(image, x, 0).opacity, c.after[x]) << x;
-            EXPECT_EQ(PixelAt(image, x, 0).green, 20u);
+            EXPECT_EQ(PixelAt(image, x, 0).a, c.after[x]) << x;
+            EXPECT_EQ(PixelAt(image, x, 0).g, 20);
         }
     }
 }
@@ -309,7 +311,7 @@ TEST(ScaleImageOpacityTest, TurnsMatteOnForOpaquePalettePicture)
     EXPECT_TRUE(image.matte());
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
-            EXPECT_EQ(PixelAt(image, x, y).opacity, 127u);
+            EXPECT_EQ(PixelAt(image, x, y).a, 128);
 }
 
 TEST(CopyBgraToImageTest, CopiesRowsAndInvertsAlpha)
@@ -320,12 +322,9 @@ TEST(CopyBgraToImageTest, CopiesRowsAndInvertsAlpha)
     CopyBgraToImage(bgra, image);
     EXPECT_EQ(image.columns(), 2u);
     EXPECT_TRUE(image.matte());
-    const std::array<std::array<unsigned, 4>, 4> expected = {
-        {{3, 2, 1, 0}, {6, 5, 4, 255}, {9, 8, 7, 127}, {12, 11, 10, 0}}};
-    for (int i = 0; i < 4; ++i) {
-        const fixtures::Pixel8 p = PixelAt(image, i % 2, i / 2);
-        EXPECT_EQ((std::array<unsigned, 4>{p.red, p.green, p.blue, p.opacity}), expected[i]) << i;
-    }
+    const Pixel expected[] = {{3, 2, 1, 255}, {6, 5, 4, 0}, {9, 8, 7, 128}, {12, 11, 10, 255}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(PixelAt(image, i % 2, i / 2), expected[i]) << i;
 }
 
 } // namespace

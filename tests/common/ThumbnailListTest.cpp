@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PictureFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 namespace {
 
@@ -51,10 +52,7 @@ protected:
         list.SetImageCount(2);
     }
 
-    QString Write(const QString& name, const QByteArray& bytes)
-    {
-        return fixtures::WriteFile(dir, name, bytes);
-    }
+    QString Write(const QString& name, const QByteArray& bytes) { return support::WriteIn(dir, name, bytes); }
 
     QTemporaryDir dir;
     ThumbnailList list;
@@ -125,7 +123,7 @@ TEST_F(ThumbnailListTest, PicturesAreFittedAndCentred)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.format);
         const QString path =
-            Write("p.img", fixtures::Encode(fixtures::Solid(c.width, c.height, "red"), c.format));
+            Write("p.img", support::Encode(support::SolidPicture(c.width, c.height, "red"), c.format));
         ASSERT_TRUE(list.LoadThumbnail(path, 1));
         const QImage cell = list.GetImage(1);
         ASSERT_EQ(cell.size(), QSize(64, 64));
@@ -142,7 +140,7 @@ TEST_F(ThumbnailListTest, PicturesAreFittedAndCentred)
 
 TEST_F(ThumbnailListTest, ReaderIsChosenByExactExtension)
 {
-    const QByteArray png = fixtures::Encode(fixtures::Solid(30, 20, "red"), "PNG");
+    const QByteArray png = support::Encode(support::SolidPicture(30, 20, "red"), "PNG");
     const QByteArray prefixed = QByteArray("\x00\x01\x02\x03", 4) + png;
     struct Case
     {
@@ -158,7 +156,7 @@ TEST_F(ThumbnailListTest, ReaderIsChosenByExactExtension)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << (c.prefixed ? " prefixed" : ""));
         QTemporaryDir sub;
-        const QString path = fixtures::WriteFile(sub, c.name, c.prefixed ? prefixed : png);
+        const QString path = support::WriteIn(sub, c.name, c.prefixed ? prefixed : png);
         list.Replace(1, [] {
             QImage black(64, 64, QImage::Format_RGB32);
             black.fill(Qt::black);
@@ -171,12 +169,12 @@ TEST_F(ThumbnailListTest, ReaderIsChosenByExactExtension)
 
 TEST_F(ThumbnailListTest, TransparentAreasShowWhite)
 {
-    Magick::Image picture = fixtures::Solid(40, 40, "red");
+    Magick::Image picture = support::SolidPicture(40, 40, "red");
     picture.matte(true);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 20; ++x)
-            picture.pixelColor(x, y, fixtures::Colour8(0, 0, 0, 255));
-    ASSERT_TRUE(list.LoadThumbnail(Write("half.png", fixtures::Encode(picture, "PNG")), 1));
+            picture.pixelColor(x, y, support::ColorOf({0, 0, 0, 0}));
+    ASSERT_TRUE(list.LoadThumbnail(Write("half.png", support::Encode(picture, "PNG")), 1));
     const QImage cell = list.GetImage(1);
     EXPECT_EQ(cell.pixel(20, 30), kWhite);
     EXPECT_TRUE(IsRed(cell.pixel(45, 30)));
@@ -202,9 +200,9 @@ TEST_F(ThumbnailListTest, ReducedJpegDecodePlacesLikeFullDecode)
     for (QSize size :
          {QSize(1001, 333), QSize(333, 1001), QSize(256, 295), QSize(263, 334), QSize(1283, 1279)}) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
-        const Magick::Image picture = fixtures::Solid(size.width(), size.height(), "red");
-        ASSERT_TRUE(list.LoadThumbnail(Write("big.png", fixtures::Encode(picture, "PNG")), 0));
-        ASSERT_TRUE(list.LoadThumbnail(Write("big.jpg", fixtures::Encode(picture, "JPEG")), 1));
+        const Magick::Image picture = support::SolidPicture(size.width(), size.height(), "red");
+        ASSERT_TRUE(list.LoadThumbnail(Write("big.png", support::Encode(picture, "PNG")), 0));
+        ASSERT_TRUE(list.LoadThumbnail(Write("big.jpg", support::Encode(picture, "JPEG")), 1));
         EXPECT_EQ(RedBox(list.GetImage(1)), RedBox(list.GetImage(0)));
         EXPECT_FALSE(RedBox(list.GetImage(1)).isEmpty());
         ExpectOutline(list.GetImage(1));
@@ -213,8 +211,8 @@ TEST_F(ThumbnailListTest, ReducedJpegDecodePlacesLikeFullDecode)
 
 TEST_F(ThumbnailListTest, RotatedPhotoShowsUpright)
 {
-    const QByteArray jpeg = fixtures::Encode(fixtures::Solid(800, 400, "red"), "JPEG");
-    ASSERT_TRUE(list.LoadThumbnail(Write("six.jpg", fixtures::WithExifOrientation(jpeg, 6)), 1));
+    const QByteArray jpeg = support::Encode(support::SolidPicture(800, 400, "red"), "JPEG");
+    ASSERT_TRUE(list.LoadThumbnail(Write("six.jpg", support::WithExifOrientation(jpeg, 6)), 1));
     EXPECT_EQ(RedBox(list.GetImage(1)), QRect(16, 1, 32, 62));
 }
 

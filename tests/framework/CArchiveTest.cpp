@@ -8,16 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "framework/CArchive.h"
+#include "support/ArchiveBytes.h"
+
+using support::Bytes;
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> list)
-{
-    QByteArray a;
-    for (int v : list)
-        a.append(char(v));
-    return a;
-}
 
 QByteArray Stored(const QString& s)
 {

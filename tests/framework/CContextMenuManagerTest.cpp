@@ -173,3 +173,50 @@ TEST(CContextMenuManager, ApplicationOwnsOne)
     EXPECT_TRUE(app.InitContextMenuManager());
     EXPECT_NE(app.GetContextMenuManager(), nullptr);
 }
+
+TEST(CContextMenuManager, MenuNotAddedComesFromTheResource)
+{
+    RegisterMenuResource(4712, {MenuItem::Popup("Object", {MenuItem::Command("Properties", kNext),
+                                                           MenuItem::Command("Hide", kHide)})});
+    CommandView view;
+    view.resize(200, 200);
+    view.show();
+
+    // A manager that never added it, and no manager at all (no application).
+    CContextMenuManager manager;
+    QMenu* shown = manager.ShowPopupMenuAt(4712, QPoint(30, 40), &view);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->parent(), &view);
+    EXPECT_EQ(shown->actions().size(), 2);
+    shown->close();
+    QApplication::processEvents();
+
+    ASSERT_EQ(AfxGetApp(), nullptr);
+    QMenu* menu = ShowPopupMenu(4712, QPoint(30, 40), &view);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), QPoint(30, 40));
+    FindCommandAction(menu, kNext)->trigger();
+    EXPECT_FALSE(FindCommandAction(menu, kHide)->isEnabled()); // its update handler says so
+    menu->close();
+    EXPECT_EQ(view.log, std::vector<UINT>{kNext});
+    EXPECT_EQ(ShowPopupMenu(4713, QPoint(0, 0), &view), nullptr);
+    QApplication::processEvents();
+}
+
+TEST(CContextMenuManager, FreeShowUsesTheApplicationsManager)
+{
+    RegisterMenuResource(4714, {MenuItem::Popup("Resource", {MenuItem::Command("Copy", kCopy)})});
+    CWinAppEx app;
+    ASSERT_TRUE(app.InitContextMenuManager());
+    // A name added under the id wins over the resource.
+    ASSERT_TRUE(app.GetContextMenuManager()->AddMenu("Own", {MenuItem::Command("Properties", kNext)}, 4714));
+    CommandView view;
+    view.resize(100, 100);
+    view.show();
+    QMenu* menu = ShowPopupMenu(4714, QPoint(5, 5), &view);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(GetActionCommandId(menu->actions()[0]), kNext);
+    menu->close();
+    QApplication::processEvents();
+}

@@ -1,5 +1,7 @@
 #include "framework/ImageLibraryLimits.h"
 
+#include <thread>
+
 #include <Magick++.h>
 
 #include <gtest/gtest.h>
@@ -50,3 +52,38 @@ TEST(ImageLibraryLimitsTest, SurfaceAllowedTable)
 }
 
 } // namespace
+
+// The limit belongs to the thread that sets it: a worker limited to one thread
+// leaves the caller's figure alone, and a thread started later starts from the
+// process default rather than from the last limit someone set.
+TEST(ImageLibraryLimitsTest, LimitIsPerThread)
+{
+    const int before = ImageLibraryLimits::ThreadLimit();
+    int inWorker = 0;
+    std::thread worker([&] {
+        ImageLibraryLimits::SetThreadLimit(1);
+        inWorker = ImageLibraryLimits::ThreadLimit();
+    });
+    worker.join();
+    EXPECT_EQ(inWorker, 1);
+    EXPECT_EQ(ImageLibraryLimits::ThreadLimit(), before);
+
+    int inLater = 0;
+    std::thread later([&] { inLater = ImageLibraryLimits::ThreadLimit(); });
+    later.join();
+    EXPECT_EQ(inLater, before);
+}
+
+TEST(ImageLibraryLimitsTest, LimitIsAtLeastOne)
+{
+    std::thread worker([] {
+        for (int asked : {0, -3}) {
+            ImageLibraryLimits::SetThreadLimit(asked);
+            EXPECT_EQ(ImageLibraryLimits::ThreadLimit(), 1) << "asked " << asked;
+        }
+        ImageLibraryLimits::SetThreadLimit(3);
+        EXPECT_EQ(ImageLibraryLimits::ThreadLimit(), 3);
+    });
+    worker.join();
+    EXPECT_GE(ImageLibraryLimits::HardwareThreads(), 1);
+}

@@ -17,16 +17,8 @@ QByteArray StoreObject(const IObject& object);
 qint64 LoadObject(IObject& object, const QByteArray& bytes);
 qint64 LoadObjectState(IObject& object, const QByteArray& bytes);
 
-// Bytes of the archive string form (UTF-16, one-byte length).
-QByteArray ArchiveString(const QString& s);
-QByteArray Int32(qint32 v);
-
-// An opaque white picture that accepts pixel writes.
-Magick::Image WhitePicture(int w, int h);
-
-// 8-bit alpha (255 - opacity) of one pixel.
-int Alpha(const Magick::Image& image, int x, int y);
-// 8-bit red, green, blue of one pixel.
+// 8-bit red, green, blue of one pixel (support::PixelAt without alpha),
+// to compare with qRgb values.
 QRgb Rgb(const Magick::Image& image, int x, int y);
 // The smallest rectangle holding every pixel with alpha above `threshold`;
 // null when there is none.

@@ -53,10 +53,3 @@ void PressAndRun(QWidget& w, QPoint press, const std::vector<std::function<void(
 
 // The source tree's data folder with the sample frames and backgrounds.
 QString SampleDataDir();
-
-// A photo-like test picture: sky, sun and hills, with a dark mark in its top-left quarter
-// so orientation and placement can be seen.
-Magick::Image MakeLandscape(int width, int height);
-
-// Saves a grab of the widget as <DRAVIK_SCREENSHOT_DIR>/<name>.png when that variable is set.
-void SaveScreenshot(QWidget& w, const QString& name);

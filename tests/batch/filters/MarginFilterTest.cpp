@@ -7,32 +7,34 @@
 
 #include "batch/filters/MarginFilter.h"
 #include "batch/support/FilterFixtures.h"
+#include "support/ArchiveBytes.h"
+#include "support/Pixels.h"
 
 using namespace filterfixtures;
+using namespace support;
 
 namespace {
 
-using Px = std::array<int, 4>;
-const Px kBlue{0, 0, 255, 0};
-const Px kBlack{0, 0, 0, 0};
-const Px kRed{255, 0, 0, 0};
+const Pixel kBlue{0, 0, 255, 255};
+const Pixel kBlack{0, 0, 0, 255};
+const Pixel kRed{255, 0, 0, 255};
 
 } // namespace
 
 TEST(MarginFilterTest, DefaultPadsWithBlackAndKeepsSquareCorners)
 {
     MarginFilter f("Margin");
-    Magick::Image image = SolidImage(100, 80, "blue");
+    Magick::Image image = SolidPicture(100, 80, "blue");
     f.Apply(image);
     ASSERT_EQ(image.columns(), 120u);
     ASSERT_EQ(image.rows(), 100u);
     // The picture's own corner pixels survive whole: radius 0 cuts nothing away.
     for (auto [x, y] :
          {std::pair{10, 10}, std::pair{109, 10}, std::pair{10, 89}, std::pair{109, 89}, std::pair{60, 50}})
-        EXPECT_EQ(Rgba(image, x, y), kBlue) << x << "," << y;
+        EXPECT_EQ(PixelAt(image, x, y), kBlue) << x << "," << y;
     for (auto [x, y] : {std::pair{0, 0}, std::pair{9, 9}, std::pair{110, 90}, std::pair{119, 99},
                         std::pair{60, 5}, std::pair{5, 50}})
-        EXPECT_EQ(Rgba(image, x, y), kBlack) << x << "," << y;
+        EXPECT_EQ(PixelAt(image, x, y), kBlack) << x << "," << y;
 }
 
 TEST(MarginFilterTest, RadiusCutsTheCornersToTheColour)
@@ -41,18 +43,18 @@ TEST(MarginFilterTest, RadiusCutsTheCornersToTheColour)
     f.m_rectMargins = CRect(0, 0, 0, 0);
     f.m_nRadius = 20;
     f.m_color = Magick::Color("red");
-    Magick::Image image = SolidImage(100, 80, "blue");
+    Magick::Image image = SolidPicture(100, 80, "blue");
     f.Apply(image);
     ASSERT_EQ(image.columns(), 100u);
     ASSERT_EQ(image.rows(), 80u);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{99, 0}, std::pair{0, 79}, std::pair{99, 79},
                         std::pair{3, 3}, std::pair{96, 76}})
-        EXPECT_EQ(Rgba(image, x, y), kRed) << x << "," << y;
+        EXPECT_EQ(PixelAt(image, x, y), kRed) << x << "," << y;
     // Edge midpoints and points well inside the rounding stay the picture.
     for (auto [x, y] : {std::pair{50, 0}, std::pair{0, 40}, std::pair{99, 40}, std::pair{50, 79},
                         std::pair{12, 12}, std::pair{50, 40}})
-        EXPECT_EQ(Rgba(image, x, y), kBlue) << x << "," << y;
-    EXPECT_FALSE(image.matte() && Rgba(image, 0, 0)[3] != 0) << "the result is opaque";
+        EXPECT_EQ(PixelAt(image, x, y), kBlue) << x << "," << y;
+    EXPECT_EQ(PixelAt(image, 0, 0).a, 255) << "the result is opaque";
 }
 
 TEST(MarginFilterTest, UnevenMarginsPlaceThePicture)
@@ -60,30 +62,30 @@ TEST(MarginFilterTest, UnevenMarginsPlaceThePicture)
     MarginFilter f("Margin");
     f.m_rectMargins = CRect(5, 7, 11, 13);
     f.m_color = Magick::Color("white");
-    Magick::Image image = SolidImage(30, 20, "blue");
+    Magick::Image image = SolidPicture(30, 20, "blue");
     f.Apply(image);
     ASSERT_EQ(image.columns(), 46u);
     ASSERT_EQ(image.rows(), 40u);
-    EXPECT_EQ(Rgba(image, 5, 7), kBlue);
-    EXPECT_EQ(Rgba(image, 34, 26), kBlue);
-    EXPECT_EQ(Rgba(image, 4, 7), (Px{255, 255, 255, 0}));
-    EXPECT_EQ(Rgba(image, 35, 26), (Px{255, 255, 255, 0}));
-    EXPECT_EQ(Rgba(image, 34, 27), (Px{255, 255, 255, 0}));
+    EXPECT_EQ(PixelAt(image, 5, 7), kBlue);
+    EXPECT_EQ(PixelAt(image, 34, 26), kBlue);
+    EXPECT_EQ(PixelAt(image, 4, 7), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(image, 35, 26), (Pixel{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(image, 34, 27), (Pixel{255, 255, 255, 255}));
 }
 
 TEST(MarginFilterTest, NegativeMarginShrinksTheCanvasAndATooSmallOneThrows)
 {
     MarginFilter f("Margin");
     f.m_rectMargins = CRect(-10, 0, 0, 0);
-    Magick::Image image = SolidImage(30, 20, "blue");
+    Magick::Image image = SolidPicture(30, 20, "blue");
     f.Apply(image);
     EXPECT_EQ(image.columns(), 20u);
     EXPECT_EQ(image.rows(), 20u);
-    EXPECT_EQ(Rgba(image, 0, 0), kBlue);
+    EXPECT_EQ(PixelAt(image, 0, 0), kBlue);
 
     // The library refuses a canvas of negative size instead of allocating a wrapped-around one.
     f.m_rectMargins = CRect(-40, 0, 0, 0);
-    Magick::Image small = SolidImage(30, 20, "blue");
+    Magick::Image small = SolidPicture(30, 20, "blue");
     EXPECT_THROW(f.Apply(small), Magick::Exception);
     EXPECT_EQ(small.columns(), 30u);
 }
@@ -104,9 +106,9 @@ TEST(MarginFilterTest, RecordBytesAndColourWithItsOpacity)
     EXPECT_EQ(StoreBytes(f), red);
 
     f.m_nRadius = 0;
-    Magick::Image image = SolidImage(10, 10, "blue");
+    Magick::Image image = SolidPicture(10, 10, "blue");
     f.Apply(image);
-    EXPECT_EQ(Rgba(image, 0, 0), kRed);
+    EXPECT_EQ(PixelAt(image, 0, 0), kRed);
 
     const QByteArray translucent = Int32s({0, 0, 0, 0, 0}) + Bytes({128, 10, 20, 30});
     LoadBytes(f, translucent);

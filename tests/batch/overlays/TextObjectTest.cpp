@@ -10,8 +10,11 @@
 
 #include "batch/support/OverlayFixtures.h"
 #include "framework/CArchiveException.h"
+#include "support/ArchiveBytes.h"
+#include "support/Pixels.h"
 
 using namespace overlayfixtures;
+using namespace support;
 
 namespace {
 
@@ -35,7 +38,7 @@ bool SamePixels(const Magick::Image& a, const Magick::Image& b)
         return false;
     for (int y = 0; y < int(a.rows()); ++y)
         for (int x = 0; x < int(a.columns()); ++x)
-            if (Rgb(a, x, y) != Rgb(b, x, y) || Alpha(a, x, y) != Alpha(b, x, y))
+            if (Rgb(a, x, y) != Rgb(b, x, y) || PixelAt(a, x, y).a != PixelAt(b, x, y).a)
                 return false;
     return true;
 }
@@ -186,7 +189,7 @@ TEST(TextObjectTest, ColoursAreInColorrefOrder)
         int opaque = 0, edge = 0;
         for (int y = 0; y < int(image.rows()); ++y)
             for (int x = 0; x < int(image.columns()); ++x) {
-                const int a = Alpha(image, x, y);
+                const int a = PixelAt(image, x, y).a;
                 if (a < 64)
                     continue;
                 (a == 255 ? opaque : edge)++;
@@ -308,7 +311,7 @@ TEST(TextObjectTest, AntialiasAndOpacityShowInTheAlpha)
         const Magick::Image image = Rendered(t);
         for (int y = 0; y < int(image.rows()); ++y)
             for (int x = 0; x < int(image.columns()); ++x)
-                values.insert(Alpha(image, x, y));
+                values.insert(PixelAt(image, x, y).a);
         return values;
     };
     t.Update();
@@ -338,7 +341,7 @@ TEST(TextObjectTest, RenderStampsTheShadowBlurredAtItsOffset)
     t.Update();
     const QRect textInk = InkRect(Rendered(t));
 
-    Magick::Image plain = WhitePicture(200, 150);
+    Magick::Image plain = SolidPicture(200, 150, "white");
     t.Render(plain, 20, 10);
     // Without the shadow only black text is stamped.
     for (int y = 0; y < 150; ++y)
@@ -350,7 +353,7 @@ TEST(TextObjectTest, RenderStampsTheShadowBlurredAtItsOffset)
     t.m_bShadow = true;
     t.m_nBlur = 2;
     t.Update();
-    Magick::Image shadowed = WhitePicture(200, 150);
+    Magick::Image shadowed = SolidPicture(200, 150, "white");
     t.Render(shadowed, 20, 10);
     // The text stays sharp and on top; right of it and below lies the reddish shadow.
     const int tx = 20 + textInk.center().x();
@@ -380,9 +383,9 @@ TEST(TextObjectTest, EmptyTextDrawsAndStampsNothing)
     EXPECT_EQ(t.m_rect.Height(), 0);
     EXPECT_EQ(t.m_dAspect, 0.0);
 
-    Magick::Image picture = WhitePicture(50, 50);
+    Magick::Image picture = SolidPicture(50, 50, "white");
     t.Render(picture, 0, 0);
-    EXPECT_TRUE(SamePixels(picture, WhitePicture(50, 50)));
+    EXPECT_TRUE(SamePixels(picture, SolidPicture(50, 50, "white")));
 
     QImage screen(50, 50, QImage::Format_ARGB32);
     screen.fill(Qt::white);
@@ -391,7 +394,7 @@ TEST(TextObjectTest, EmptyTextDrawsAndStampsNothing)
     painter.end();
     EXPECT_EQ(screen.pixel(0, 0), qRgb(255, 255, 255));
 
-    Magick::Image kept = WhitePicture(3, 3);
+    Magick::Image kept = SolidPicture(3, 3, "white");
     t.RenderText(0, &kept, 255, 0);
     EXPECT_EQ(kept.columns(), 3u);
 }
@@ -549,9 +552,9 @@ TEST(TextObjectTest, CloneRendersTheSameOnAnotherThread)
     EXPECT_EQ(text->m_ptAnchor, t.m_ptAnchor);
     EXPECT_TRUE(text->m_bEnabled);
 
-    Magick::Image here = WhitePicture(160, 120);
+    Magick::Image here = SolidPicture(160, 120, "white");
     t.Render(here, 5, 5);
-    Magick::Image there = WhitePicture(160, 120);
+    Magick::Image there = SolidPicture(160, 120, "white");
     std::thread worker([&] { copy->Render(there, 5, 5); });
     worker.join();
     EXPECT_TRUE(SamePixels(here, there));

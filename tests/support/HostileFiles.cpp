@@ -11,7 +11,7 @@
 
 #include <Magick++.h>
 
-namespace fixtures {
+namespace support {
 
 namespace {
 
@@ -156,4 +156,4 @@ std::vector<HostileFile> MakeHostileFiles(const QString& folder)
     return files;
 }
 
-} // namespace fixtures
+} // namespace support

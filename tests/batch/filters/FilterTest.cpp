@@ -17,8 +17,11 @@
 #include "batch/filters/SharpenFilter.h"
 #include "batch/support/FilterFixtures.h"
 #include "framework/CArchiveException.h"
+#include "support/ArchiveBytes.h"
+#include "support/Pixels.h"
 
 using namespace filterfixtures;
+using namespace support;
 
 namespace {
 
@@ -28,10 +31,10 @@ const char* const kNames[] = {"Scale",   "Grayscale",  "Sepia", "AutoContrast",
 // A picture with detail, so that sharpening and resampling have something to change.
 Magick::Image Gradient(int w, int h)
 {
-    Magick::Image image = SolidImage(w, h, "black");
+    Magick::Image image = SolidPicture(w, h, "black");
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            SetPixel(image, x, y, (x * 255) / (w - 1), (y * 255) / (h - 1), ((x / 3 + y / 3) % 2) * 200);
+            SetPixelAt(image, x, y, {(x * 255) / (w - 1), (y * 255) / (h - 1), ((x / 3 + y / 3) % 2) * 200});
     return image;
 }
 
@@ -275,27 +278,27 @@ TEST(GrayscaleFilterTest, MakesEveryPixelGray)
     Magick::Image image = Gradient(20, 20);
     GrayscaleFilter("Grayscale").Apply(image);
     for (auto [x, y] : {std::pair{19, 0}, std::pair{0, 19}, std::pair{10, 7}}) {
-        const auto p = Rgba(image, x, y);
-        EXPECT_EQ(p[0], p[1]);
-        EXPECT_EQ(p[1], p[2]);
+        const auto p = PixelAt(image, x, y);
+        EXPECT_EQ(p.r, p.g);
+        EXPECT_EQ(p.g, p.b);
     }
-    EXPECT_NE(Rgba(image, 19, 0)[0], Rgba(image, 0, 19)[0]) << "tones must stay apart";
+    EXPECT_NE(PixelAt(image, 19, 0).r, PixelAt(image, 0, 19).r) << "tones must stay apart";
 }
 
 TEST(SepiaFilterTest, BrightensDesaturatesAndTintsBrown)
 {
     // Gray 100 is lifted to about 115 by the 115 % brightness, then red, green and blue
     // keep 93 %, 79 % and 50 % of it. A red pixel of the same lightness gives the same tone.
-    Magick::Image image = SolidImage(2, 1, "black");
-    SetPixel(image, 0, 0, 100, 100, 100);
-    SetPixel(image, 1, 0, 200, 0, 0);
+    Magick::Image image = SolidPicture(2, 1, "black");
+    SetPixelAt(image, 0, 0, {100, 100, 100});
+    SetPixelAt(image, 1, 0, {200, 0, 0});
     SepiaFilter("Sepia").Apply(image);
     for (int x : {0, 1}) {
         SCOPED_TRACE(x);
-        const auto p = Rgba(image, x, 0);
-        EXPECT_NEAR(p[0], 115 * 0.93, 2);
-        EXPECT_NEAR(p[1], 115 * 0.79, 2);
-        EXPECT_NEAR(p[2], 115 * 0.50, 2);
+        const auto p = PixelAt(image, x, 0);
+        EXPECT_NEAR(p.r, 115 * 0.93, 2);
+        EXPECT_NEAR(p.g, 115 * 0.79, 2);
+        EXPECT_NEAR(p.b, 115 * 0.50, 2);
     }
 }
 
@@ -303,15 +306,15 @@ TEST(AutoContrastFilterTest, StretchesTheRangeWhateverTheLevel)
 {
     std::string signatures[2];
     for (int level : {0, 1}) {
-        Magick::Image image = SolidImage(51, 4, "black");
+        Magick::Image image = SolidPicture(51, 4, "black");
         for (int x = 0; x <= 50; ++x)
             for (int y = 0; y < 4; ++y)
-                SetPixel(image, x, y, 100 + x, 100 + x, 100 + x);
+                SetPixelAt(image, x, y, {100 + x, 100 + x, 100 + x});
         AutoContrastFilter f("AutoContrast");
         f.m_nLevel = level;
         f.Apply(image);
-        EXPECT_LE(Rgba(image, 0, 0)[0], 5);
-        EXPECT_GE(Rgba(image, 50, 0)[0], 250);
+        EXPECT_LE(PixelAt(image, 0, 0).r, 5);
+        EXPECT_GE(PixelAt(image, 50, 0).r, 250);
         signatures[level] = image.signature();
     }
     EXPECT_EQ(signatures[0], signatures[1]);
@@ -352,14 +355,14 @@ TEST(BrightnessFilterTest, GammaFromTheLevel)
         SCOPED_TRACE(c.level);
         BrightnessFilter f("Brightness");
         f.m_nLevel = c.level;
-        Magick::Image image = SolidImage(3, 1, "black");
+        Magick::Image image = SolidPicture(3, 1, "black");
         const int inputs[] = {40, 128, 220};
         for (int x = 0; x < 3; ++x)
-            SetPixel(image, x, 0, inputs[x], inputs[x], inputs[x]);
+            SetPixelAt(image, x, 0, {inputs[x], inputs[x], inputs[x]});
         f.Apply(image);
         for (int x = 0; x < 3; ++x) {
             const double expected = 255.0 * std::pow(inputs[x] / 255.0, 1.0 / c.gamma);
-            EXPECT_NEAR(Rgba(image, x, 0)[1], expected, 1.0) << "input " << inputs[x];
+            EXPECT_NEAR(PixelAt(image, x, 0).g, expected, 1.0) << "input " << inputs[x];
         }
     }
 }

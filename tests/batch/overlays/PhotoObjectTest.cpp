@@ -11,8 +11,11 @@
 
 #include "batch/support/OverlayFixtures.h"
 #include "common/StringHelpers.h"
+#include "support/ArchiveBytes.h"
+#include "support/Pixels.h"
 
 using namespace overlayfixtures;
+using namespace support;
 
 namespace {
 
@@ -132,7 +135,7 @@ TEST(PhotoObjectTest, LoadStateOfAPictureThatIsGoneKeepsTheRecordButShowsNothing
     EXPECT_TRUE(p.m_strPath.empty());
     EXPECT_EQ(p.m_nOpacity, 200);
 
-    Magick::Image picture = WhitePicture(200, 150);
+    Magick::Image picture = SolidPicture(200, 150, "white");
     p.Render(picture, 0, 0);
     EXPECT_EQ(Rgb(picture, 50, 50), qRgb(255, 255, 255));
 }
@@ -142,7 +145,7 @@ TEST(PhotoObjectTest, RenderStretchesThePictureToTheRectangleWithItsOpacity)
     PhotoObject p;
     p.m_image = TwoColourPicture(400, 300);
     p.m_rect = CRect(0, 0, 200, 200);
-    Magick::Image picture = WhitePicture(300, 300);
+    Magick::Image picture = SolidPicture(300, 300, "white");
     p.Render(picture, 50, 60);
     // 200 x 200 at (50, 60): red on the left half, blue on the right, no aspect kept.
     EXPECT_EQ(Rgb(picture, 49, 100), qRgb(255, 255, 255));
@@ -152,7 +155,7 @@ TEST(PhotoObjectTest, RenderStretchesThePictureToTheRectangleWithItsOpacity)
     EXPECT_EQ(Rgb(picture, 100, 261), qRgb(255, 255, 255));
 
     p.m_nOpacity = 128;
-    Magick::Image half = WhitePicture(300, 300);
+    Magick::Image half = SolidPicture(300, 300, "white");
     p.Render(half, 50, 60);
     const QRgb c = Rgb(half, 100, 100);
     EXPECT_EQ(qRed(c), 255);
@@ -161,7 +164,7 @@ TEST(PhotoObjectTest, RenderStretchesThePictureToTheRectangleWithItsOpacity)
 
     // An empty rectangle stamps nothing instead of failing.
     p.m_rect = CRect(0, 0, 0, 10);
-    Magick::Image untouched = WhitePicture(20, 20);
+    Magick::Image untouched = SolidPicture(20, 20, "white");
     p.Render(untouched, 0, 0);
     EXPECT_EQ(Rgb(untouched, 0, 5), qRgb(255, 255, 255));
 }
@@ -239,9 +242,9 @@ TEST(PhotoObjectTest, CloneIsIndependentAndRendersOnAnotherThread)
     EXPECT_EQ(StoreObject(*photo), StoreObject(p));
     EXPECT_EQ(photo->m_ptAnchor, CPoint(7, 8));
 
-    Magick::Image here = WhitePicture(50, 50);
+    Magick::Image here = SolidPicture(50, 50, "white");
     p.Render(here, 3, 3);
-    Magick::Image there = WhitePicture(50, 50);
+    Magick::Image there = SolidPicture(50, 50, "white");
     std::thread worker([&] { copy->Render(there, 3, 3); });
     worker.join();
     for (int y = 0; y < 50; ++y)

@@ -6,7 +6,7 @@
 #include <QString>
 
 // Damaged and hostile picture files, made in a folder of the caller's.
-namespace fixtures {
+namespace support {
 
 enum class Hostile
 {
@@ -46,4 +46,4 @@ QByteArray PngDeclaring(quint32 width, quint32 height);
 // A JPEG whose frame header declares width x height.
 QByteArray JpegDeclaring(quint16 width, quint16 height);
 
-} // namespace fixtures
+} // namespace support

@@ -12,24 +12,18 @@
 #include "batch/filters/FrameFilter.h"
 #include "batch/support/FilterFixtures.h"
 #include "common/StringHelpers.h"
+#include "support/ArchiveBytes.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 
 using namespace filterfixtures;
+using namespace support;
 
 namespace {
 
-using Px = std::array<int, 4>;
-const Px kGreen{0, 255, 0, 0};
-const Px kRed{255, 0, 0, 0};
-constexpr int kTransparent = 255;
-
-QByteArray Encode(Magick::Image image, const char* format)
-{
-    image.magick(format);
-    image.depth(8);
-    Magick::Blob blob;
-    image.write(&blob);
-    return QByteArray(static_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.length()));
-}
+const Pixel kGreen{0, 255, 0, 255};
+const Pixel kRed{255, 0, 0, 255};
+constexpr int kTransparent = 0;
 
 class FrameFilterTest : public ::testing::Test
 {
@@ -70,7 +64,7 @@ TEST_F(FrameFilterTest, NewFilterHasNoFrameAndLeavesThePictureAlone)
     EXPECT_EQ(f.type, FRAME_TYPE_UNKNOWN);
     EXPECT_EQ(f.border, FRAME_BORDER_TILE);
     EXPECT_FALSE(f.hasPartSizes);
-    Magick::Image image = SolidImage(20, 10, "#00ff00");
+    Magick::Image image = SolidPicture(20, 10, "#00ff00");
     const std::string before = image.signature();
     f.Apply(image);
     EXPECT_EQ(image.signature(), before);
@@ -80,7 +74,7 @@ TEST_F(FrameFilterTest, NewFilterHasNoFrameAndLeavesThePictureAlone)
 
 TEST_F(FrameFilterTest, ParsedDefinitionFramesThePicture)
 {
-    WriteBif("wood.bif", Encode(SolidImage(30, 30, "red"), "PNG"));
+    WriteBif("wood.bif", Encode(SolidPicture(30, 30, "red"), "PNG"));
     const std::string def = WriteDefinition("oak.psi", "title=Oak\r\nframe_file=wood.png\r\n"
                                                        "frame_type=opaque\r\nframe_corner=10\r\n"
                                                        "frame_blank=10 20 30 40\r\n");
@@ -94,25 +88,25 @@ TEST_F(FrameFilterTest, ParsedDefinitionFramesThePicture)
     EXPECT_EQ(f.type, FRAME_TYPE_OPAQUE);
     EXPECT_EQ(f.blank[FRAME_SIDE_TOP], 20);
 
-    Magick::Image image = SolidImage(100, 50, "#00ff00");
+    Magick::Image image = SolidPicture(100, 50, "#00ff00");
     f.Apply(image);
     ASSERT_EQ(image.columns(), 140u);
     ASSERT_EQ(image.rows(), 110u);
-    EXPECT_EQ(Rgba(image, 10, 20), kGreen);
-    EXPECT_EQ(Rgba(image, 109, 69), kGreen);
-    EXPECT_EQ(Rgba(image, 5, 5), kRed) << "corner piece";
-    EXPECT_EQ(Rgba(image, 70, 5), kRed) << "top edge";
-    EXPECT_EQ(Rgba(image, 70, 15)[3], kTransparent) << "between frame and photo nothing lands";
+    EXPECT_EQ(PixelAt(image, 10, 20), kGreen);
+    EXPECT_EQ(PixelAt(image, 109, 69), kGreen);
+    EXPECT_EQ(PixelAt(image, 5, 5), kRed) << "corner piece";
+    EXPECT_EQ(PixelAt(image, 70, 5), kRed) << "top edge";
+    EXPECT_EQ(PixelAt(image, 70, 15).a, kTransparent) << "between frame and photo nothing lands";
 }
 
 TEST_F(FrameFilterTest, DrawingOrderFollowsTheType)
 {
-    WriteBif("red.bif", Encode(SolidImage(30, 30, "red"), "PNG"));
+    WriteBif("red.bif", Encode(SolidPicture(30, 30, "red"), "PNG"));
     struct Case
     {
         const char* type;
-        Px atEdge;   // where an edge piece lies over the photo
-        Px atCentre; // where only the photo is, unless the whole picture is laid over it
+        Pixel atEdge;   // where an edge piece lies over the photo
+        Pixel atCentre; // where only the photo is, unless the whole picture is laid over it
     };
     const Case cases[] = {
         {"opaque", kGreen, kGreen},         {"transparent", kRed, kGreen},
@@ -125,17 +119,17 @@ TEST_F(FrameFilterTest, DrawingOrderFollowsTheType)
             WriteDefinition("t.psi", QByteArray("frame_file=red.png\nframe_corner=10\nframe_type=") + c.type);
         FrameFilter f("Frame");
         ASSERT_TRUE(f.ParseFrameDefinition(def));
-        Magick::Image image = SolidImage(100, 50, "#00ff00");
+        Magick::Image image = SolidPicture(100, 50, "#00ff00");
         f.Apply(image);
         ASSERT_EQ(image.columns(), 100u);
-        EXPECT_EQ(Rgba(image, 50, 5), c.atEdge);
-        EXPECT_EQ(Rgba(image, 50, 25), c.atCentre);
+        EXPECT_EQ(PixelAt(image, 50, 5), c.atEdge);
+        EXPECT_EQ(PixelAt(image, 50, 25), c.atCentre);
     }
 }
 
 TEST_F(FrameFilterTest, EachParseStartsFromDefaults)
 {
-    WriteBif("red.bif", Encode(SolidImage(30, 30, "red"), "PNG"));
+    WriteBif("red.bif", Encode(SolidPicture(30, 30, "red"), "PNG"));
     const std::string first = WriteDefinition(
         "a.psi", "title=A\nframe_file=red.png\nframe_border=stretch\nframe_blank=5\nframe_corner_upleft=3 4\n"
                  "frame_type=transparent_tile");
@@ -154,14 +148,14 @@ TEST_F(FrameFilterTest, EachParseStartsFromDefaults)
     for (int side = 0; side < 4; ++side)
         EXPECT_EQ(f.blank[side], 0);
 
-    Magick::Image image = SolidImage(40, 40, "#00ff00");
+    Magick::Image image = SolidPicture(40, 40, "#00ff00");
     f.Apply(image);
     EXPECT_EQ(image.columns(), 40u) << "no blank: the picture grows by nothing";
 }
 
 TEST_F(FrameFilterTest, FailedParseKeepsThePreviousDefinition)
 {
-    WriteBif("red.bif", Encode(SolidImage(30, 30, "red"), "PNG"));
+    WriteBif("red.bif", Encode(SolidPicture(30, 30, "red"), "PNG"));
     const std::string def = WriteDefinition("a.psi", "title=A\nframe_file=red.png\nframe_blank=2");
     FrameFilter f("Frame");
     ASSERT_TRUE(f.ParseFrameDefinition(def));
@@ -173,21 +167,21 @@ TEST_F(FrameFilterTest, FailedParseKeepsThePreviousDefinition)
 
 TEST_F(FrameFilterTest, ResetDropsOnlyThePath)
 {
-    WriteBif("red.bif", Encode(SolidImage(30, 30, "red"), "PNG"));
+    WriteBif("red.bif", Encode(SolidPicture(30, 30, "red"), "PNG"));
     FrameFilter f("Frame");
     ASSERT_TRUE(
         f.ParseFrameDefinition(WriteDefinition("a.psi", "title=A\nframe_file=red.png\nframe_blank=2")));
     f.Reset();
     EXPECT_TRUE(f.definitionPath.empty());
     EXPECT_EQ(f.title, "A");
-    Magick::Image image = SolidImage(20, 10, "#00ff00");
+    Magick::Image image = SolidPicture(20, 10, "#00ff00");
     f.Apply(image);
     EXPECT_EQ(image.columns(), 20u);
 }
 
 TEST_F(FrameFilterTest, LoadParsesTheStoredPathAgain)
 {
-    WriteBif("red.bif", Encode(SolidImage(30, 30, "red"), "PNG"));
+    WriteBif("red.bif", Encode(SolidPicture(30, 30, "red"), "PNG"));
     // A name beyond ASCII survives the narrow path and the UTF-16 archive string.
     const QString name = QString::fromUtf8("\xC3\xA9t\xC3\xA9.psi");
     const std::string def = WriteDefinition(name, "title=Summer\nframe_file=red.png\nframe_blank=1");
@@ -213,7 +207,7 @@ TEST_F(FrameFilterTest, LoadParsesTheStoredPathAgain)
     EXPECT_EQ(LoadBytes(loaded, record), 0);
     EXPECT_TRUE(loaded.definitionPath.empty());
     EXPECT_EQ(StoreBytes(loaded), Bytes({0xFF, 0xFE, 0xFF, 0}));
-    Magick::Image image = SolidImage(20, 10, "#00ff00");
+    Magick::Image image = SolidPicture(20, 10, "#00ff00");
     loaded.Apply(image);
     EXPECT_EQ(image.columns(), 20u);
 }
@@ -243,7 +237,7 @@ TEST_F(FrameFilterTest, UnusableFramePictureLeavesThePhotoUnframed)
         ASSERT_TRUE(f.ParseFrameDefinition(WriteDefinition("d.psi", c.definition)));
         EXPECT_EQ(f.imageWidth, 0);
         EXPECT_EQ(f.imageHeight, 0);
-        Magick::Image image = SolidImage(20, 10, "#00ff00");
+        Magick::Image image = SolidPicture(20, 10, "#00ff00");
         const std::string before = image.signature();
         f.Apply(image);
         EXPECT_EQ(image.signature(), before);
@@ -253,18 +247,18 @@ TEST_F(FrameFilterTest, UnusableFramePictureLeavesThePhotoUnframed)
 TEST_F(FrameFilterTest, PictureWhoseDecodingOnlyWarnsIsUsed)
 {
     // A JPEG without its end marker decodes with a warning only.
-    const QByteArray jpeg = Encode(SolidImage(64, 64, "red"), "JPEG");
+    const QByteArray jpeg = Encode(SolidPicture(64, 64, "red"), "JPEG");
     WriteBif("cut.bif", jpeg.left(jpeg.size() - 2));
     FrameFilter f("Frame");
     ASSERT_TRUE(
         f.ParseFrameDefinition(WriteDefinition("d.psi", "frame_file=cut.jpg\nframe_type=transparent_tile")));
     EXPECT_EQ(f.imageWidth, 64);
     EXPECT_EQ(f.imageHeight, 64);
-    Magick::Image image = SolidImage(20, 10, "#00ff00");
+    Magick::Image image = SolidPicture(20, 10, "#00ff00");
     f.Apply(image);
-    const Px p = Rgba(image, 2, 2);
-    EXPECT_GT(p[0], 200) << "the frame picture lies over the photo";
-    EXPECT_LT(p[1], 60);
+    const Pixel p = PixelAt(image, 2, 2);
+    EXPECT_GT(p.r, 200) << "the frame picture lies over the photo";
+    EXPECT_LT(p.g, 60);
 }
 
 TEST_F(FrameFilterTest, ReadFrameImageSwapsTheExtensionAndSkipsThePrefix)

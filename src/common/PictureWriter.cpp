@@ -1,0 +1,43 @@
+#include "common/PictureWriter.h"
+
+#include <Magick++.h>
+
+#include "common/SafeFileWrite.h"
+
+std::string WriterForExtension(const std::string& ext)
+{
+    if (ext.empty())
+        return {};
+    try {
+        // An unknown name throws; a picture written under it would silently
+        // keep its source format.
+        const Magick::CoderInfo info(ext);
+        return info.isWritable() ? info.name() : std::string();
+    } catch (const Magick::Exception&) {
+        return {};
+    }
+}
+
+void EncodePicture(Magick::Image& image, const std::string& coder, int quality, Magick::Blob& blob)
+{
+    image.quality(static_cast<size_t>(quality));
+    // PICT with JPEG compression kills the process in this library.
+    image.compressType(coder == "PICT" ? Magick::NoCompression : Magick::JPEGCompression);
+    image.depth(8);
+    image.magick(coder);
+    image.write(&blob);
+}
+
+bool WritePictureFile(Magick::Image& image, const std::string& target, const std::string& coder, int quality,
+                      const std::string& suffix)
+{
+    if (coder.empty())
+        return false;
+    try {
+        Magick::Blob blob;
+        EncodePicture(image, coder, quality, blob);
+        return blob.length() > 0 && WriteFileSafely(target, blob.data(), blob.length(), suffix);
+    } catch (const Magick::Exception&) {
+        return false;
+    }
+}

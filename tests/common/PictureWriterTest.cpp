@@ -1,0 +1,94 @@
+#include "common/PictureWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <Magick++.h>
+
+#include <gtest/gtest.h>
+
+#include "common/StringHelpers.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
+
+namespace {
+
+Magick::Image ReadBack(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Magick::Image();
+    const QByteArray bytes = file.readAll();
+    Magick::Image image;
+    image.read(Magick::Blob(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return image;
+}
+
+} // namespace
+
+TEST(WriterForExtensionTest, OnlyFormatsThisLibraryCanWrite)
+{
+    for (const char* ext : {"jpg", "png", "png24", "png32", "pict", "tif", "bmp", "gif", "webp", "JPG"})
+        EXPECT_FALSE(WriterForExtension(ext).empty()) << ext;
+    // No coder at all, or a coder that only reads.
+    for (const char* ext : {"jp2", "j2k", "jpt", "j2c", "exr", "frx", "psd", "wbm", "svg", "ttf", "", "nope"})
+        EXPECT_TRUE(WriterForExtension(ext).empty()) << ext;
+}
+
+TEST(WritePictureFileTest, WrittenByTheCoderWhateverTheTargetIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder name that looks like a format prefix, and a name with a frame
+    // number pattern: neither may steer the encoder.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("gif:x"));
+    struct Case
+    {
+        const char* coder;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"GIF", "gif:x/a.png"}, {"BMP", "b%d.jpg"}, {"TIFF", "c.gif"}, {"PNG", "d.bmp"}, {"JPEG", "e.tif"},
+    };
+    for (const Case& c : cases) {
+        Magick::Image image = support::SolidPicture(12, 8, "#3080c0");
+        ASSERT_TRUE(WritePictureFile(image, WideToAnsi(dir.filePath(c.name)), c.coder, 90)) << c.coder;
+        const Magick::Image back = ReadBack(dir.filePath(c.name));
+        EXPECT_EQ(back.magick(), c.coder) << c.name;
+        EXPECT_EQ(back.columns(), 12u) << c.name;
+        EXPECT_EQ(back.depth(), 8u) << c.name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4); // no temporary stays
+}
+
+TEST(WritePictureFileTest, JpegQualityAndPictFromAJpegSource)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray jpeg = support::Encode(support::SolidPicture(16, 16, "red"), "JPEG");
+    Magick::Image source;
+    source.read(Magick::Blob(jpeg.constData(), static_cast<size_t>(jpeg.size())));
+
+    Magick::Image forJpeg = source;
+    ASSERT_TRUE(WritePictureFile(forJpeg, WideToAnsi(dir.filePath("q.jpg")), "JPEG", 63));
+    EXPECT_EQ(ReadBack(dir.filePath("q.jpg")).attribute("JPEG-Quality"), "63");
+    // A picture read from a JPEG carries JPEG compression, which PICT must not take.
+    Magick::Image forPict = source;
+    ASSERT_TRUE(WritePictureFile(forPict, WideToAnsi(dir.filePath("p.pict")), "PICT", 90));
+    EXPECT_EQ(ReadBack(dir.filePath("p.pict")).magick(), "PICT");
+}
+
+TEST(WritePictureFileTest, FailuresReturnFalseAndKeepTheTarget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString kept =
+        support::WriteIn(dir, "kept.png", support::Encode(support::SolidPicture(5, 5, "white"), "PNG"));
+    Magick::Image image = support::SolidPicture(7, 7, "black");
+    EXPECT_FALSE(WritePictureFile(image, WideToAnsi(kept), "", 90));            // no coder
+    EXPECT_FALSE(WritePictureFile(image, WideToAnsi(kept), "NOSUCHCODER", 90)); // throws inside
+    EXPECT_FALSE(WritePictureFile(image, WideToAnsi(dir.filePath("none/x.png")), "PNG", 90));
+    EXPECT_EQ(ReadBack(kept).columns(), 5u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.png"});
+}
