@@ -279,8 +279,8 @@ TEST(CZarnovaDocFormat, ReadsEightBitStrings)
 TEST(CZarnovaDocFormat, SizesBeyondTheDialogsAreBoundedAtLoad)
 {
     CZarnovaDoc doc;
-    const QByteArray item = Int32(5) + ShortString("p.jpg") + Int32(INT_MAX) + Int32(INT_MIN) + Int32(8000) +
-                            Int32(-3) + Hex("ff") + Int32(100000) + ShortString("") + Hex("01");
+    const QByteArray item = Int32(5) + ArchiveString("p.jpg") + Int32(INT_MAX) + Int32(INT_MIN) + Int32(8000) +
+                            Int32(-3) + Hex("ff") + Int32(100000) + ArchiveString("") + Hex("01");
     ASSERT_TRUE(Load(doc, Header(100000, 2000) + item));
     EXPECT_EQ(doc.m_nWidth, 4096);
     EXPECT_EQ(doc.m_nHeight, 2000);
