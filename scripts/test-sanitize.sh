@@ -13,7 +13,8 @@ bash "$root/scripts/setup-deps.sh"
 
 configure() { # folder sanitizers fuzz
   if [ ! -f "$1/build.ninja" ]; then
-    cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=None \
+      -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
       -DDRAVIK_SANITIZE="$2" -DDRAVIK_BUILD_FUZZ="$3" -DDRAVIK_BUILD_BENCH=OFF
