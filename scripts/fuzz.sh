@@ -37,10 +37,13 @@ for t in $targets; do
   findings="$fuzzdir/findings/$t"
   mkdir -p "$corpus" "$findings" "$fuzzdir/seeds/$t"
   echo "fuzz: $t"
+  set +e
   "$fuzzdir/$t" "${limit[@]}" -rss_limit_mb=512 -malloc_limit_mb=64 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$fuzzdir/seeds/$t" 2>&1 |
-    grep -E '^(#[0-9]+ +DONE|stat::|==[0-9]+==|SUMMARY|Done|INFO: seed corpus)' || true
-  if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$fuzzdir/seeds/$t" > "$fuzzdir/$t.log" 2>&1
+  status=$?
+  set -e
+  grep -E '^(stat::|==[0-9]+==|SUMMARY|Done|INFO: seed corpus)' "$fuzzdir/$t.log" || true
+  if [ "$status" -ne 0 ]; then
     echo "fuzz: $t found a fault; reproducer in $findings" >&2
     exit 1
   fi

@@ -127,9 +127,16 @@ int AlignOrigin(int align, int w)
     return align == 0 ? 0 : align == 1 ? w / 2 : w;
 }
 
+// A text picture is made only up to a bound far above any real overlay: a
+// damaged file's long text at a large size would otherwise take gigabytes.
+bool TextSurfaceAllowed(int w, int h)
+{
+    return ImageLibraryLimits::SurfaceAllowed(w, h) && std::int64_t(w) * h <= TextObject::kMaxPixels;
+}
+
 Magick::Image BlankImage(int w, int h)
 {
-    if (w <= 0 || h <= 0)
+    if (!TextSurfaceAllowed(w, h))
         return Magick::Image();
     Magick::Image image(Magick::Geometry(w, h), Magick::Color("none"));
     image.classType(Magick::DirectClass);
@@ -181,8 +188,8 @@ void TextObject::RenderText(int color, Magick::Image* out, int opacity, int blur
         return;
     const int w = m_rect.Width();
     const int h = m_rect.Height();
-    if (!ImageLibraryLimits::SurfaceAllowed(w, h))
-        return; // nothing to draw, or larger than any picture may be
+    if (!TextSurfaceAllowed(w, h))
+        return; // nothing to draw, or larger than a text picture may be
 
     const TextLayout layout = MakeLayout(*this, m_nSize);
     // Lines keep their place relative to the rectangle's edge or middle; the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 
 #include "batch/overlays/IObject.h"
@@ -42,6 +44,9 @@ public:
     static constexpr int kMaxSize = 500;
     static constexpr int kMaxShadowOffset = 10;
     static constexpr int kMaxBlur = 5;
+    // Largest text picture in pixels (4096 x 2048); a larger text is measured
+    // but not drawn.
+    static constexpr std::int64_t kMaxPixels = std::int64_t(4096) * 2048;
     int m_color = 0xFF0000;
     bool m_bBold = false;
     bool m_bItalic = false;
