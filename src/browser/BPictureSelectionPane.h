@@ -2,7 +2,10 @@
 
 #include "common/BPane.h"
 
-// The batch mode's "Picture Browser" pane: folder tree over thumbnails.
+class QSplitter;
+
+// The batch mode's "Picture Browser" pane: folder tree over thumbnails,
+// both views of the pane's document, in a splitter that fills the pane.
 class BPictureSelectionPane : public BPane
 {
     Q_OBJECT
@@ -11,4 +14,9 @@ public:
     ~BPictureSelectionPane() override;
 
     void OnUpdate(CView* pSender, LPARAM lHint) override;
+
+    QSplitter* m_wndSplitter = nullptr; // the pane's content widget, owned by the pane
+
+protected:
+    int OnCreate() override;
 };

@@ -2,7 +2,10 @@
 
 #include "common/Pane.h"
 
-// The collage mode's "Picture Browser" pane: folder tree over thumbnails.
+class QSplitter;
+
+// The collage mode's "Picture Browser" pane: folder tree over thumbnails,
+// both views of the pane's document, in a splitter that fills the pane.
 class PictureSelectionPane : public Pane
 {
     Q_OBJECT
@@ -11,4 +14,9 @@ public:
     ~PictureSelectionPane() override;
 
     void OnUpdate(CView* pSender, LPARAM lHint) override;
+
+    QSplitter* m_wndSplitter = nullptr; // the pane's content widget, owned by the pane
+
+protected:
+    int OnCreate() override;
 };

@@ -101,3 +101,10 @@ inline constexpr unsigned IDC_BATCH_TABS = 9316;
 inline constexpr unsigned IDD_TEXT_SETTINGS = 9324;
 inline constexpr unsigned IDC_BATCH_LIST = 22703;
 inline constexpr unsigned IDC_BATCH_CONTROL_VIEW = 22704;
+
+// Picture browser: the command that opens the full-screen window on a batch
+// thumbnail, the splitter of the "Picture Browser" panes and the trees.
+inline constexpr unsigned ID_VIEW_FULL_SCREEN = 22782;
+inline constexpr unsigned IDC_BROWSER_SPLITTER = 0xE900;
+inline constexpr unsigned IDC_FOLDER_TREE = 32702;
+inline constexpr unsigned IDC_BATCH_FOLDER_TREE = 22702;

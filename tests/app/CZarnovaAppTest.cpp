@@ -507,11 +507,16 @@ TEST_F(StartedApp, CtrlPPrintsTheActiveView)
 TEST_F(StartedApp, F6MovesAroundTheModesPanes)
 {
     CMainFrame* frame = Frame();
-    auto focusIn = [] {
-        QWidget* focus = QApplication::focusWidget();
-        while (focus && !qobject_cast<QDockWidget*>(focus) && !qobject_cast<CView*>(focus))
-            focus = focus->parentWidget();
-        return focus;
+    // The pane holding the focus, else the view: panes hold views of their own.
+    auto focusIn = []() -> QWidget* {
+        QWidget* view = nullptr;
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+            if (qobject_cast<QDockWidget*>(w))
+                return w;
+            if (!view && qobject_cast<CView*>(w))
+                view = w;
+        }
+        return view;
     };
     for (int mode : {MODE_COLLAGE, MODE_BATCH}) {
         frame->m_wndModeTab->setCurrentIndex(mode);

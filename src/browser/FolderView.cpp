@@ -1,0 +1,121 @@
+#include "browser/FolderView.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
+
+#include "collage/CollageHint.h"
+#include "framework/CDocument.h"
+#include "framework/WindowId.h"
+#include "res/ResourceIds.h"
+
+FolderView::FolderView(QWidget* parent) : FolderView(parent, IDC_FOLDER_TREE, COLLAGE_HINT_FOLDER_SELECTED) {}
+
+FolderView::FolderView(QWidget* parent, unsigned treeId, int folderHint)
+    : CView(parent), m_nTreeId(treeId), m_nFolderHint(folderHint)
+{
+}
+
+FolderView::~FolderView() = default;
+
+int FolderView::OnCreate()
+{
+    m_model = new QFileSystemModel(this);
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_model->setReadOnly(true);
+    m_model->setRootPath(QStringLiteral("/"));
+
+    m_wndTree = new QTreeView(this);
+    SetWindowId(m_wndTree, m_nTreeId);
+    m_wndTree->setObjectName(QString::number(m_nTreeId));
+    m_wndTree->setModel(m_model);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        m_wndTree->hideColumn(column);
+    m_wndTree->setHeaderHidden(true);
+    m_wndTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_wndTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_wndTree->setRootIsDecorated(true);
+    m_wndTree->setUniformRowHeights(true);
+    // No menu of its own, and none of the main window's either.
+    m_wndTree->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_wndTree->setGeometry(rect());
+
+    // Expanding, focusing and reselecting change the current index at most:
+    // only a change of the selection is a folder selection.
+    connect(m_wndTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected, const QItemSelection&) { OnNotify(selected); });
+
+    const QString home = QDir::homePath();
+    QModelIndex index = m_model->index(home);
+    for (QModelIndex up = index; up.isValid(); up = up.parent())
+        m_wndTree->expand(up);
+    // The folders load in the background: scroll once home's row exists.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        const QString home = QDir::homePath();
+        if (home == path || home.startsWith(path.endsWith('/') ? path : path + '/'))
+            ScrollToHome();
+    });
+    // The model sorts a loaded folder later, moving its rows.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { ScrollToHome(); });
+    // Once the user scrolls or picks a folder, the tree stays where they put it.
+    connect(m_wndTree->verticalScrollBar(), &QScrollBar::sliderPressed, this,
+            [this] { m_bHomeShown = true; });
+    connect(m_wndTree, &QTreeView::pressed, this, [this] { m_bHomeShown = true; });
+    ScrollToHome();
+    m_wndTree->show();
+    return 0;
+}
+
+void FolderView::ScrollToHome()
+{
+    if (m_bHomeShown || !m_wndTree)
+        return;
+    const QModelIndex home = m_model->index(QDir::homePath());
+    if (!home.isValid())
+        return;
+    // Queued: the rows of a folder that just loaded are laid out afterwards.
+    QTimer::singleShot(0, this, [this] {
+        const QModelIndex home = m_model->index(QDir::homePath());
+        if (!m_bHomeShown && home.isValid())
+            m_wndTree->scrollTo(home, QAbstractItemView::PositionAtTop);
+    });
+}
+
+void FolderView::showEvent(QShowEvent* event)
+{
+    CView::showEvent(event);
+    ScrollToHome();
+}
+
+void FolderView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+}
+
+void FolderView::OnNotify(const QItemSelection& selected)
+{
+    if (selected.isEmpty())
+        return;
+    if (CDocument* doc = GetDocument())
+        doc->UpdateAllViews(this, m_nFolderHint);
+}
+
+QString FolderView::GetFolderPath() const
+{
+    if (!m_wndTree)
+        return {};
+    const QModelIndexList rows = m_wndTree->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return {};
+    return m_model->filePath(rows.first());
+}
+
+void FolderView::resizeEvent(QResizeEvent* event)
+{
+    CView::resizeEvent(event);
+    if (m_wndTree)
+        m_wndTree->setGeometry(rect());
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+#include "framework/CView.h"
+
+class QFileSystemModel;
+class QItemSelection;
+class QTreeView;
+
+// The collage mode's folder tree: the folders (not files, no hidden ones)
+// under "/", the home folder expanded and scrolled to, nothing selected.
+// Each change of the selection tells the document's views, this view the
+// sender, with the folder-selected hint. User-interface thread only.
+class FolderView : public CView
+{
+    Q_OBJECT
+public:
+    explicit FolderView(QWidget* parent = nullptr);
+    ~FolderView() override;
+
+    // Creates the tree; -1 when it cannot be made.
+    virtual int OnCreate();
+    // The framework's default; the tree keeps what it shows and selects.
+    void OnInitialUpdate() override;
+    void OnDraw(QPainter*) override {}
+
+    // The selected folder's path; empty when nothing is selected.
+    QString GetFolderPath() const;
+
+    QTreeView* GetTree() const { return m_wndTree; }
+    QFileSystemModel* GetModel() const { return m_model; }
+
+protected:
+    FolderView(QWidget* parent, unsigned treeId, int folderHint);
+
+    // The tree's selection changed.
+    void OnNotify(const QItemSelection& selected);
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ScrollToHome();
+
+    const unsigned m_nTreeId;
+    const int m_nFolderHint;
+    QTreeView* m_wndTree = nullptr;      // child widget, owned by this view
+    QFileSystemModel* m_model = nullptr; // owned by this view (QObject child)
+    bool m_bHomeShown = false;
+};

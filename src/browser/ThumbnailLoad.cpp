@@ -1,0 +1,180 @@
+#include "browser/ThumbnailLoad.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThreadPool>
+
+#include <Magick++.h>
+
+#include "common/ImageHelpers.h"
+#include "common/StringHelpers.h"
+
+namespace {
+
+std::mutex& HookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+ThumbnailLoad::DecodeHook& Hook()
+{
+    static ThumbnailLoad::DecodeHook hook;
+    return hook;
+}
+
+// A copy, so that the hook may be replaced while decoders run.
+ThumbnailLoad::DecodeHook CurrentHook()
+{
+    const std::lock_guard<std::mutex> lock(HookMutex());
+    return Hook();
+}
+
+// Decoding is background work: its threads yield to the user-interface
+// thread and to a load's scan, so that neither waits behind eight busy
+// decoders on a loaded machine. On Linux the nice value is per thread; the
+// pool's threads only ever decode, so it is raised once and kept.
+void LowerDecodePriority()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(nice + 5, 19));
+}
+
+QString FileName(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+ThumbnailLoad::ThumbnailLoad(QObject* receiver, QString folder, Scanner scanner, QThreadPool* decoders,
+                             int decodeThreads)
+    : m_receiver(receiver), m_strFolder(std::move(folder)), m_scanner(std::move(scanner)),
+      m_decoders(decoders), m_nDecodeThreads(std::max(decodeThreads, 1))
+{
+    m_list.Create(kCell, kCell);
+}
+
+ThumbnailLoad::~ThumbnailLoad() = default;
+
+void ThumbnailLoad::SetDecodeHook(DecodeHook hook)
+{
+    const std::lock_guard<std::mutex> lock(HookMutex());
+    Hook() = std::move(hook);
+}
+
+void ThumbnailLoad::Stop()
+{
+    m_bStop.store(true);
+    std::deque<RecordPtr> dropped;
+    const std::lock_guard<std::mutex> lock(m_lock);
+    dropped.swap(m_queue);
+}
+
+std::deque<ThumbnailLoad::RecordPtr> ThumbnailLoad::TakeAll()
+{
+    std::deque<RecordPtr> taken;
+    const std::lock_guard<std::mutex> lock(m_lock);
+    taken.swap(m_queue);
+    return taken;
+}
+
+void ThumbnailLoad::Push(RecordPtr record)
+{
+    bool wasEmpty = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        // A stopped load is never shown: its rows go nowhere.
+        if (m_bStop.load())
+            return;
+        wasEmpty = m_queue.empty();
+        m_queue.push_back(std::move(record));
+    }
+    if (wasEmpty && m_receiver)
+        QCoreApplication::postEvent(m_receiver, new QEvent(WM_THUMBNAIL_READY));
+}
+
+void ThumbnailLoad::Run(const std::shared_ptr<ThumbnailLoad>& self)
+{
+    if (self->m_strFolder.isEmpty())
+        return;
+    QStringList files;
+    try {
+        files = self->m_scanner(self->m_strFolder, &self->m_bStop);
+    } catch (...) {
+        return; // a scan that throws shows an empty list
+    }
+    if (self->m_bStop.load())
+        return;
+    self->Fill(self, files);
+}
+
+void ThumbnailLoad::Fill(const std::shared_ptr<ThumbnailLoad>& self, const QStringList& files)
+{
+    const int n = int(files.size());
+    if (n == 0)
+        return;
+    m_list.SetImageCount(n + 1);
+    try {
+        Magick::Image placeholder(Magick::Geometry(FormatString("%dx%d!", kCell, kCell)),
+                                  Magick::Color("gray"));
+        m_list.Replace(0, ImageToHBitmap(placeholder, false));
+    } catch (...) {
+        // Without the gray cell the placeholders show a blank one.
+    }
+    m_files = files;
+    for (int i = 0; i < n; ++i) {
+        auto record = std::make_unique<Record>();
+        record->nItem = i;
+        record->nImage = 0;
+        record->strLabel = QStringLiteral("Loading...");
+        record->strPath = files[i];
+        Push(std::move(record));
+    }
+    // Each decoder takes the next file in row order until none is left or
+    // the load is stopped; the pool bounds how many files are in flight.
+    const int decoders = std::min(n, m_nDecodeThreads);
+    for (int t = 0; t < decoders && !m_bStop.load(); ++t)
+        m_decoders->start([self] { self->Decode(); });
+}
+
+void ThumbnailLoad::Decode()
+{
+    LowerDecodePriority();
+    for (;;) {
+        if (m_bStop.load())
+            return;
+        const int i = m_next.fetch_add(1);
+        if (i >= int(m_files.size()))
+            return;
+        const QString& path = m_files[i];
+        bool loaded = false;
+        try {
+            if (const DecodeHook hook = CurrentHook())
+                hook(path);
+            loaded = m_list.LoadThumbnail(path, i + 1);
+        } catch (...) {
+            // Whatever one file throws fails that file only.
+            loaded = false;
+        }
+        auto record = std::make_unique<Record>();
+        record->nItem = i;
+        record->nImage = loaded ? i + 1 : 0;
+        record->strLabel = FileName(path);
+        record->strPath = path;
+        record->state = loaded ? Record::State::Loaded : Record::State::Failed;
+        Push(std::move(record));
+    }
+}

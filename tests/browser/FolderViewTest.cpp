@@ -1,0 +1,180 @@
+#include "browser/FolderView.h"
+
+#include <QDir>
+#include <QFileSystemModel>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeView>
+
+#include "batch/BatchHint.h"
+#include "batch/CTolvaneDoc.h"
+#include "browser/BFolderView.h"
+#include "browser/BPictureSelectionPane.h"
+#include "browser/BThumbnailView.h"
+#include "browser/BrowserSplitter.h"
+#include "browser/PictureSelectionPane.h"
+#include "browser/ThumbnailView.h"
+#include "collage/CZarnovaDoc.h"
+#include "collage/CollageHint.h"
+#include "framework/WindowId.h"
+#include "browser/support/BrowserFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace browser_fixtures;
+
+namespace {
+
+// Both modes' trees, each with a recording view on its own document.
+class FolderViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath("one/inner"));
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath("two"));
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(".hidden"));
+        WriteBytes(m_dir.path(), "file.jpg", "x");
+        for (auto [view, doc, recorder] : {std::tuple<FolderView*, CDocument*, RecordingView*>{
+                                               &m_collage, &m_collageDoc, &m_collageRecorder},
+                                           {&m_batch, &m_batchDoc, &m_batchRecorder}}) {
+            view->SetDocument(doc);
+            recorder->SetDocument(doc);
+            ASSERT_EQ(0, view->OnCreate());
+            view->resize(300, 400);
+        }
+    }
+    QString Sub(const char* name) const { return m_dir.path() + '/' + name; }
+
+    QTemporaryDir m_dir;
+    CZarnovaDoc m_collageDoc;
+    CTolvaneDoc m_batchDoc;
+    FolderView m_collage;
+    BFolderView m_batch;
+    RecordingView m_collageRecorder;
+    RecordingView m_batchRecorder;
+};
+
+TEST_F(FolderViewTest, OneHintPerSelectionToTheOwnDocumentOnly)
+{
+    SelectFolder(m_collage, Sub("one"));
+    ASSERT_EQ(1u, m_collageRecorder.calls.size());
+    EXPECT_EQ(&m_collage, m_collageRecorder.calls[0].sender);
+    EXPECT_EQ(COLLAGE_HINT_FOLDER_SELECTED, m_collageRecorder.calls[0].hint);
+    EXPECT_EQ(Sub("one"), m_collage.GetFolderPath());
+    EXPECT_TRUE(m_batchRecorder.calls.empty());
+
+    SelectFolder(m_collage, Sub("one")); // already selected
+    EXPECT_EQ(1u, m_collageRecorder.calls.size());
+    SelectFolder(m_collage, Sub("two"));
+    EXPECT_EQ(2u, m_collageRecorder.calls.size());
+
+    SelectFolder(m_batch, Sub("two"));
+    ASSERT_EQ(1u, m_batchRecorder.calls.size());
+    EXPECT_EQ(&m_batch, m_batchRecorder.calls[0].sender);
+    EXPECT_EQ(BATCH_HINT_FOLDER_SELECTED, m_batchRecorder.calls[0].hint);
+    EXPECT_EQ(2u, m_collageRecorder.calls.size());
+}
+
+TEST_F(FolderViewTest, ExpandFocusAndCurrentIndexSendNothing)
+{
+    QTreeView* tree = m_collage.GetTree();
+    m_collage.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_collage));
+    tree->setFocus();
+    tree->expand(m_collage.GetModel()->index(Sub("one")));
+    tree->collapse(m_collage.GetModel()->index(Sub("one")));
+    tree->selectionModel()->setCurrentIndex(m_collage.GetModel()->index(Sub("two")),
+                                            QItemSelectionModel::NoUpdate);
+    QTest::qWait(20);
+    EXPECT_TRUE(m_collageRecorder.calls.empty());
+    EXPECT_TRUE(m_collage.GetFolderPath().isEmpty());
+}
+
+TEST_F(FolderViewTest, TreeOfFoldersOnlyWithoutHiddenOnesNameColumnOnly)
+{
+    QFileSystemModel* model = m_collage.GetModel();
+    ASSERT_TRUE(WaitFor([&] {
+        model->fetchMore(model->index(m_dir.path()));
+        return model->rowCount(model->index(m_dir.path())) == 2;
+    }));
+    // "one" and "two": neither the hidden folder nor the file.
+    QTest::qWait(50);
+    EXPECT_EQ(2, model->rowCount(model->index(m_dir.path())));
+    EXPECT_FALSE(model->filter().testFlag(QDir::Hidden));
+    EXPECT_FALSE(model->filter().testFlag(QDir::Files));
+    QTreeView* tree = m_collage.GetTree();
+    EXPECT_TRUE(tree->isHeaderHidden());
+    for (int column = 1; column < model->columnCount(); ++column)
+        EXPECT_TRUE(tree->isColumnHidden(column)) << column;
+    EXPECT_EQ(Qt::PreventContextMenu, tree->contextMenuPolicy());
+    EXPECT_EQ(32702u, GetWindowId(tree));
+    EXPECT_EQ(22702u, GetWindowId(m_batch.GetTree()));
+    // Home is expanded, nothing selected.
+    EXPECT_TRUE(tree->isExpanded(model->index(QDir::homePath()).parent()));
+    EXPECT_FALSE(tree->selectionModel()->hasSelection());
+    EXPECT_EQ("/", model->filePath(model->index(0, 0, QModelIndex())));
+}
+
+TEST_F(FolderViewTest, InitialUpdateKeepsTheSelection)
+{
+    SelectFolder(m_collage, Sub("two"));
+    m_collage.OnInitialUpdate();
+    EXPECT_EQ(Sub("two"), m_collage.GetFolderPath());
+    EXPECT_EQ(1u, m_collageRecorder.calls.size());
+}
+
+// --- Panes ---------------------------------------------------------------------
+
+TEST(PictureSelectionPanes, SplitterFillsThePaneWithTreeOverThumbnails)
+{
+    CZarnovaDoc collageDoc;
+    CTolvaneDoc batchDoc;
+    PictureSelectionPane collage;
+    collage.m_pDocument = &collageDoc;
+    BPictureSelectionPane batch;
+    batch.m_pDocument = &batchDoc;
+    ASSERT_TRUE(collage.Create("Picture Browser", nullptr, CRect(0, 0, 200, 0), true, 32701, 0x10000000));
+    ASSERT_TRUE(batch.Create("Picture Browser", nullptr, CRect(0, 0, 200, 0), true, 22700, 0x10000000));
+
+    for (auto [pane, splitterWidget] : {std::pair<QDockWidget*, QSplitter*>{&collage, collage.m_wndSplitter},
+                                        {&batch, batch.m_wndSplitter}}) {
+        auto* splitter = qobject_cast<BrowserSplitter*>(splitterWidget);
+        ASSERT_TRUE(splitter);
+        EXPECT_EQ(pane->widget(), splitter);
+        EXPECT_EQ(0xE900u, GetWindowId(splitter));
+        EXPECT_EQ(Qt::Vertical, splitter->orientation());
+        ASSERT_EQ(2, splitter->count());
+        pane->resize(220, 700);
+        pane->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+        EXPECT_EQ(200, splitter->sizes().value(0));
+        EXPECT_GT(splitter->sizes().value(1), 400);
+    }
+    auto* collageSplitter = static_cast<BrowserSplitter*>(collage.m_wndSplitter);
+    auto* batchSplitter = static_cast<BrowserSplitter*>(batch.m_wndSplitter);
+    EXPECT_EQ(&collageDoc, collageSplitter->GetFolderView()->GetDocument());
+    EXPECT_EQ(&collageDoc, collageSplitter->GetThumbnailView()->GetDocument());
+    EXPECT_TRUE(qobject_cast<BFolderView*>(batchSplitter->GetFolderView()));
+    EXPECT_TRUE(qobject_cast<BThumbnailView*>(batchSplitter->GetThumbnailView()));
+    EXPECT_EQ(&batchDoc, batchSplitter->GetFolderView()->GetDocument());
+}
+
+// A view that cannot be created is left out; the pane stays.
+class FailingFolderView : public FolderView
+{
+public:
+    int OnCreate() override { return -1; }
+};
+
+TEST(PictureSelectionPanes, FailedViewIsLeftOut)
+{
+    CZarnovaDoc doc;
+    BrowserSplitter splitter(nullptr, &doc, new FailingFolderView, new ThumbnailView);
+    EXPECT_EQ(nullptr, splitter.GetFolderView());
+    ASSERT_EQ(1, splitter.count());
+    EXPECT_TRUE(qobject_cast<ThumbnailView*>(splitter.widget(0)));
+}
+
+} // namespace
