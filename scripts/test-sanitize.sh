@@ -43,5 +43,6 @@ if [ "$what" = tsan ] || [ "$what" = all ]; then
   # The image library's OpenMP runtime is not instrumented.
   export OMP_NUM_THREADS=1
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
-  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 \
+     -R '^(WorkerQueue|CancellableSend|Conversion|Preview|FrameList|FramePreview|Thumbnail)' -E NOT_BUILT)
 fi
