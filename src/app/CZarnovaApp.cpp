@@ -16,6 +16,7 @@
 #include "batch/CTolvaneView.h"
 #include "collage/CZarnovaDoc.h"
 #include "collage/CZarnovaView.h"
+#include "collage/CollageResources.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/AutosaveManager.h"
 #include "framework/CContextMenuManager.h"
@@ -41,6 +42,7 @@ CZarnovaApp::CZarnovaApp()
     m_dwRestartManagerSupportFlags = 0x3F;
     SetAppID(QStringLiteral("Zarnova.AppID.NoVersion"));
     RegisterAppResources();
+    RegisterCollageResources();
     AddCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 

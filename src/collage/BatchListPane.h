@@ -2,7 +2,10 @@
 
 #include "common/Pane.h"
 
-// The collage mode's "Selection" pane: one thumbnail per photo of the collage.
+class SelectionView;
+
+// The collage mode's "Selection" pane: hosts the selection view (child 32704), attached to
+// the collage document.
 class BatchListPane : public Pane
 {
     Q_OBJECT
@@ -11,4 +14,12 @@ public:
     ~BatchListPane() override;
 
     void OnUpdate(CView* pSender, LPARAM lHint) override;
+
+    SelectionView* GetSelectionView() const { return m_pView; }
+
+protected:
+    int OnCreate() override;
+
+private:
+    SelectionView* m_pView = nullptr; // the pane's widget, owned by the pane
 };

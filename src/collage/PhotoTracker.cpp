@@ -9,7 +9,7 @@
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/FrameDefinition.h"
-#include "collage/FrameDrawing.h"
+#include "collage/ItemPicture.h"
 #include "collage/RotationGeometry.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
@@ -130,11 +130,7 @@ void PhotoTracker::SetItemSize(int w, int h)
 // The size the image library's aspect-keeping zoom gives the full photo for this box.
 QSize PhotoTracker::FittedSize(int width, int height) const
 {
-    long x = 0, y = 0;
-    unsigned long w = static_cast<unsigned long>(m_fullSize.width());
-    unsigned long h = static_cast<unsigned long>(m_fullSize.height());
-    MagickLib::GetMagickGeometry(FormatString("%dx%d", width, height).c_str(), &x, &y, &w, &h);
-    return {std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h))};
+    return FitPictureSize(m_fullSize, QSize(width, height));
 }
 
 bool PhotoTracker::BuildImage(int width, int height, Magick::Image& out)
@@ -159,54 +155,30 @@ bool PhotoTracker::BuildImage(int width, int height, Magick::Image& out)
     }
 }
 
+const FrameDefinition* PhotoTracker::Frame(const std::string& framePath)
+{
+    if (framePath.empty())
+        return nullptr;
+    if (!m_bFrameRead || framePath != m_strFramePath) {
+        m_frame = FrameDefinition();
+        ReadFrameDefinition(m_frame, framePath);
+        m_strFramePath = framePath;
+        m_bFrameRead = true;
+    }
+    return m_frame.definitionPath.empty() ? nullptr : &m_frame;
+}
+
 bool PhotoTracker::BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out)
 {
     const CollageItem* found = GetItem();
     if (!found)
         return false;
     const CollageItem item = *found;
-    const QSize fitted = FittedSize(width, height);
-    int extraWidth = 0, extraHeight = 0;
-    Magick::Image img = source;
-    img.zoom(Magick::Geometry(FormatString("%dx%d!", fitted.width(), fitted.height())));
-
-    if (!item.framePath.empty()) {
-        FrameDefinition def;
-        if (ReadFrameDefinition(def, item.framePath)) {
-            const int c0 = static_cast<int>(img.columns()), r0 = static_cast<int>(img.rows());
-            ApplyFrame(def, img);
-            extraWidth = static_cast<int>(img.columns()) - c0;
-            extraHeight = static_cast<int>(img.rows()) - r0;
-        }
-    }
-
-    if (item.whiteBorder) {
-        const int bw = static_cast<int>(img.columns()) + 10, bh = static_cast<int>(img.rows()) + 10;
-        Magick::Image border(Magick::Geometry(FormatString("%dx%d!", bw, bh)), Magick::Color("white"));
-        border.composite(img, (bw - static_cast<int>(img.columns())) / 2,
-                         (bh - static_cast<int>(img.rows())) / 2, Magick::OverCompositeOp);
-        extraWidth += bw - static_cast<int>(img.columns());
-        extraHeight += bh - static_cast<int>(img.rows());
-        img = border;
-    }
-
-    Magick::Image mask = img;
-    mask.matte(true);
-    mask.channel(Magick::MatteChannel);
-    mask.negate(false);
-    mask.backgroundColor(Magick::Color("black"));
-    mask.rotate(item.rotation);
-
-    Magick::Image result(Magick::Geometry(FormatString("%dx%d!", static_cast<int>(img.columns()),
-                                                       static_cast<int>(img.rows()))),
-                         Magick::Color("white"));
-    result.composite(img, 0, 0, Magick::InCompositeOp);
-    result.rotate(item.rotation);
-    result.composite(mask, 0, 0, Magick::CopyOpacityCompositeOp);
-    ScaleImageOpacity(result, item.opacity / 255.0);
-    out = result;
-    m_nExtraWidth = extraWidth;
-    m_nExtraHeight = extraHeight;
+    ItemPicture picture =
+        BuildItemPicture(item, source, QSize(width, height), Frame(item.framePath), m_fullSize);
+    out = picture.image;
+    m_nExtraWidth = picture.extraWidth;
+    m_nExtraHeight = picture.extraHeight;
     return true;
 }
 
@@ -240,14 +212,23 @@ void PhotoTracker::RenderTo(Magick::Image& target)
     if (!found || !m_image.isValid())
         return;
     const CollageItem item = *found;
-    // The export wants every pixel the camera gave; the screen copy is the fallback when the
-    // file can no longer be read. Image-library errors go to the caller, which ends the export.
-    Magick::Image full;
+    // The export is built at the item's own size from a source at least twice that size on
+    // both sides (or the whole photo): JPEG data that large is decoded reduced, which looks
+    // the same after the downscale and costs a fraction of a camera-sized decode. The screen
+    // copy serves when it is large enough, and as the fallback when the file can no longer be
+    // read. Image-library errors go to the caller, which ends the export.
+    const QSize fitted = FittedSize(std::max(1, item.width), std::max(1, item.height));
+    const QSize wanted = QSize(2 * fitted.width(), 2 * fitted.height()).boundedTo(m_fullSize);
+    Magick::Image decoded;
     const Magick::Image* source = &m_image;
-    if (static_cast<int>(m_image.columns()) < m_fullSize.width() && LoadImageFile(full, item.path) &&
-        static_cast<int>(full.columns()) == m_fullSize.width() &&
-        static_cast<int>(full.rows()) == m_fullSize.height())
-        source = &full;
+    QSize decodedFull;
+    if ((static_cast<int>(m_image.columns()) < wanted.width() ||
+         static_cast<int>(m_image.rows()) < wanted.height()) &&
+        static_cast<int>(m_image.columns()) < m_fullSize.width() &&
+        LoadImageReduced(decoded, item.path, 0, wanted, &decodedFull) && decodedFull == m_fullSize &&
+        static_cast<int>(decoded.columns()) >= std::min(wanted.width(), m_fullSize.width()) &&
+        static_cast<int>(decoded.rows()) >= std::min(wanted.height(), m_fullSize.height()))
+        source = &decoded;
     Magick::Image img;
     if (!BuildFrom(*source, std::max(1, item.width), std::max(1, item.height), img))
         return;

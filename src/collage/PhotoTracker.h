@@ -5,6 +5,7 @@
 
 #include <Magick++.h>
 
+#include "collage/FrameDefinition.h"
 #include "framework/CRectTracker.h"
 
 class QCursor;
@@ -90,6 +91,8 @@ private:
     bool BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out);
     QSize FittedSize(int width, int height) const;
     void InvalidateCanvas(const CRect& rect) const;
+    // The item's frame, parsed once per frame path; null for none or an unreadable file.
+    const FrameDefinition* Frame(const std::string& framePath);
 
     // Upright size of the photo at full resolution.
     QSize m_fullSize;
@@ -98,4 +101,8 @@ private:
     CRect m_rectAtPress;
     int m_nPressX = 0;
     int m_nPressY = 0;
+    // The frame definition last read and the path it was read for.
+    FrameDefinition m_frame;
+    std::string m_strFramePath;
+    bool m_bFrameRead = false;
 };

@@ -10,7 +10,7 @@
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/PhotoTracker.h"
-#include "support/TrackerHost.h"
+#include "collage/support/TrackerHost.h"
 #include "support/Pixels.h"
 
 namespace {
@@ -325,6 +325,54 @@ TEST_F(PhotoTrackerTest, CursorOverTheRotateHandle)
     EXPECT_TRUE(t.SetCursor(&canvas, CRectTracker::hitClient, rotate, CPoint(400, 300)));
     EXPECT_EQ(canvas.cursor().shape(), Qt::SizeAllCursor);
     EXPECT_FALSE(t.SetCursor(&canvas, CRectTracker::hitClient, rotate, CPoint(10, 10)));
+}
+
+} // namespace
+
+namespace {
+
+// The frame is parsed once per frame path: a definition file removed after the first build
+// still frames the photo, and a new path is read anew.
+TEST_F(PhotoTrackerTest, FrameIsReadOncePerPath)
+{
+    auto writeFrame = [&](const QString& name, int side) {
+        const Magick::Image pic = support::PhotoLike(3 * side, 3 * side);
+        Magick::Image copy = pic;
+        copy.magick("PNG");
+        Magick::Blob blob;
+        copy.write(&blob);
+        QFile bif(dir.filePath(name + ".bif"));
+        EXPECT_TRUE(bif.open(QIODevice::WriteOnly));
+        bif.write("BIF0", 4);
+        bif.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
+        bif.close();
+        QFile psi(dir.filePath(name + ".psi"));
+        EXPECT_TRUE(psi.open(QIODevice::WriteOnly));
+        psi.write(QStringLiteral("frame_file=%1.png\nframe_type=opaque\nframe_corner=%2 %2 %2 %2\n"
+                                 "frame_blank=%2 %2 %2 %2\n")
+                      .arg(name)
+                      .arg(side)
+                      .toLatin1());
+        psi.close();
+        return dir.filePath(name + ".psi").toStdString();
+    };
+    const std::string first = writeFrame("first", 12);
+    const int id = AddItem(Photo(400, 200), 200, 100);
+    Item(id).framePath = first;
+    PhotoTracker t(&doc);
+    ASSERT_TRUE(t.Load(id));
+    const int framedExtra = t.m_nExtraWidth;
+    ASSERT_GT(framedExtra, 10);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(first)));
+    t.Render();
+    EXPECT_EQ(t.m_nExtraWidth, framedExtra);
+    Item(id).framePath = writeFrame("second", 4);
+    t.Render();
+    EXPECT_GT(t.m_nExtraWidth, 10);
+    EXPECT_LT(t.m_nExtraWidth, framedExtra);
+    Item(id).framePath.clear();
+    t.Render();
+    EXPECT_EQ(t.m_nExtraWidth, 10);
 }
 
 } // namespace

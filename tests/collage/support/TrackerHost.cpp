@@ -7,50 +7,42 @@
 #include <QTest>
 #include <QTimer>
 
-TrackerHost::TrackerHost(CZarnovaDoc* doc, QWidget* parent) : QWidget(parent), m_doc(doc) {}
+TrackerHost::TrackerHost(CZarnovaDoc* doc, QWidget* parent) : Canvas(parent)
+{
+    m_pDoc = doc;
+}
 
 PhotoTracker* TrackerHost::AddTracker(int id, double zoom)
 {
-    auto tracker = std::make_unique<PhotoTracker>(m_doc);
-    tracker->m_dZoom = zoom;
-    if (!tracker->Load(id))
+    m_dZoom = zoom;
+    if (!Canvas::AddTracker(id))
         return nullptr;
-    m_trackers.push_back(std::move(tracker));
-    update();
     return m_trackers.back().get();
 }
 
 void TrackerHost::Select(PhotoTracker* tracker)
 {
-    if (m_selected)
-        m_selected->m_nStyle = 0;
-    m_selected = tracker;
+    if (m_nSelected != -1)
+        DeselectTracker(m_nSelected);
     if (tracker)
-        tracker->m_nStyle = CRectTracker::dottedLine | CRectTracker::resizeOutside;
+        SelectTracker(tracker->m_nItemId);
     update();
 }
 
 void TrackerHost::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (m_background.isNull())
-        p.fillRect(rect(), Qt::black);
-    else
-        p.drawImage(rect(), m_background);
-    for (const auto& t : m_trackers)
-        t->DrawImage(&p);
-    if (m_selected)
-        m_selected->DrawTracker(&p);
+    Paint(&p);
     if (overlay)
         overlay(p);
 }
 
 void TrackerHost::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() != Qt::LeftButton || !m_selected)
+    if (e->button() != Qt::LeftButton || m_nSelected == -1)
         return;
     ++m_presses;
-    m_lastResult = m_selected->TrackMouse(this, CPoint(e->position().toPoint()));
+    m_lastResult = OnMouseDown(CPoint(e->position().toPoint()));
 }
 
 void PressAndRun(QWidget& w, QPoint press, const std::vector<std::function<void()>>& script)

@@ -10,24 +10,24 @@
 
 #include <Magick++.h>
 
+#include "collage/Canvas.h"
 #include "collage/PhotoTracker.h"
 
 class CZarnovaDoc;
 
-// A bare canvas for photo trackers: paints a background and the trackers bottom to top with
-// the selected one's decorations on top, and hands left-button presses on the selected
-// tracker to it, as the collage canvas does.
-class TrackerHost : public QWidget
+// The collage canvas on its own, without a view: trackers added by id at a given zoom, the
+// selected one given every left-button press.
+class TrackerHost : public Canvas
 {
 public:
     explicit TrackerHost(CZarnovaDoc* doc, QWidget* parent = nullptr);
 
-    // Adds a tracker for the item; null when it does not load.
+    // Adds a tracker for the item at the zoom; null when it does not load.
     PhotoTracker* AddTracker(int id, double zoom = 1.0);
     void Select(PhotoTracker* tracker);
-    void SetBackground(const QImage& background) { m_background = background; }
+    void SetBackground(const QImage& background) { m_hBackground = background; }
 
-    std::vector<std::unique_ptr<PhotoTracker>>& Trackers() { return m_trackers; }
+    std::vector<std::shared_ptr<PhotoTracker>>& Trackers() { return m_trackers; }
     int LastResult() const { return m_lastResult; }
     int Presses() const { return m_presses; }
     // Called on every paint, after the trackers are drawn.
@@ -38,10 +38,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
-    CZarnovaDoc* m_doc;
-    std::vector<std::unique_ptr<PhotoTracker>> m_trackers;
-    PhotoTracker* m_selected = nullptr;
-    QImage m_background;
     int m_lastResult = -1;
     int m_presses = 0;
 };

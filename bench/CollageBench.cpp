@@ -1,0 +1,394 @@
+// The collage editor on camera photos, in one run:
+//   (a) export of a 3000 x 2000 collage with a background and 20 photos (about 600 x 450,
+//       white border, turned -20..20 degrees, every second one at opacity 200), against the
+//       library's command line doing the same steps in one `gm batch` process; and the peak
+//       resident memory of loading the 20 photos and exporting, in a child process;
+//   (b) one opacity step in the open settings dialog (value, render, paint) against
+//       PhotoTracker::Render of that photo alone;
+//   (c) "Top Most" until canvas and selection pane are updated, against one
+//       ThumbnailList::LoadThumbnail of a photo;
+//   (d) opening a collage file of the 20 photos, beside 20 PhotoTracker::Load.
+// Every figure is printed with /proc/loadavg.
+//
+//   CollageBench [--photos DIR] [--rounds N] [--no-export]
+//
+// The photos are made on the first run (DIR defaults to collage-photos next to the
+// executable) and reused afterwards.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <Magick++.h>
+
+#include "collage/CZarnovaDoc.h"
+#include "collage/CZarnovaView.h"
+#include "collage/Canvas.h"
+#include "collage/CollageHint.h"
+#include "collage/CollageResources.h"
+#include "collage/ImageEditTab.h"
+#include "collage/ImageSettingsDlg.h"
+#include "collage/PhotoTracker.h"
+#include "collage/SelectionView.h"
+#include "common/StringHelpers.h"
+#include "common/ThumbnailList.h"
+
+namespace {
+
+constexpr int kPhotos = 20;
+constexpr unsigned kWidth = 4000;
+constexpr unsigned kHeight = 3000;
+constexpr int kCollageW = 3000;
+constexpr int kCollageH = 2000;
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QString LoadAvg()
+{
+    QFile f("/proc/loadavg");
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString("?");
+}
+
+// A camera-like photo per seed: a plasma enlarged to camera size, a sky gradient blended
+// in and fine grain; JPEG quality 92 (4-7 MB).
+void MakePhoto(int seed, const QString& path)
+{
+    Magick::Image plasma;
+    plasma.size(Magick::Geometry(kWidth / 8, kHeight / 8));
+    plasma.read(FormatString("plasma:#%02x%02x%02x-#%02x%02x%02x", 30 + seed * 19 % 150, 80 + seed * 7 % 120,
+                             40 + seed * 23 % 160, 180 + seed * 5 % 70, 140 + seed * 11 % 100,
+                             90 + seed * 13 % 120));
+    plasma.filterType(Magick::CatromFilter);
+    plasma.zoom(Magick::Geometry(kWidth, kHeight));
+    Magick::Image sky;
+    sky.size(Magick::Geometry(kWidth, kHeight));
+    sky.read("gradient:#6090d0-#d0c0a0");
+    plasma.composite(sky, 0, 0, Magick::MultiplyCompositeOp);
+    plasma.addNoise(Magick::UniformNoise);
+    plasma.depth(8);
+    plasma.quality(92);
+    plasma.magick("JPEG");
+    plasma.write(WideToAnsi(path));
+}
+
+struct Material
+{
+    QStringList photos;
+    QString backgroundPng; // for the command line
+    QString backgroundBif; // for the collage
+};
+
+Material EnsureMaterial(const QString& dir)
+{
+    QDir().mkpath(dir);
+    Material m;
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString path = QDir(dir).filePath(QString("photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        m.photos << path;
+        if (!QFileInfo::exists(path)) {
+            std::printf("making %s\n", qPrintable(path));
+            std::fflush(stdout);
+            MakePhoto(i + 100, path + ".part.jpg");
+            QFile::rename(path + ".part.jpg", path);
+        }
+    }
+    m.backgroundPng = QDir(dir).filePath("bg.png");
+    m.backgroundBif = QDir(dir).filePath("bg.bif");
+    if (!QFileInfo::exists(m.backgroundBif)) {
+        Magick::Image bg;
+        bg.size(Magick::Geometry(1600, 1200));
+        bg.read("plasma:#c0a080-#806040");
+        bg.depth(8);
+        bg.magick("PNG");
+        Magick::Blob blob;
+        bg.write(&blob);
+        QFile png(m.backgroundPng);
+        png.open(QIODevice::WriteOnly);
+        png.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
+        QFile bif(m.backgroundBif);
+        bif.open(QIODevice::WriteOnly);
+        bif.write("BIF0", 4);
+        bif.write(static_cast<const char*>(blob.data()), qint64(blob.length()));
+    }
+    return m;
+}
+
+struct Placement
+{
+    int x, y, rotation;
+    unsigned char opacity;
+};
+
+Placement Place(int i)
+{
+    return {330 + (i % 5) * 585, 300 + (i / 5) * 470, -20 + (i * 40) / (kPhotos - 1),
+            static_cast<unsigned char>(i % 2 ? 200 : 255)};
+}
+
+// A collage view with its selection view on one document, as the main frame has them.
+struct Collage
+{
+    CZarnovaDoc doc;
+    std::unique_ptr<CZarnovaView> view;
+    std::unique_ptr<SelectionView> selection;
+
+    explicit Collage(const Material& m)
+    {
+        doc.m_nWidth = kCollageW;
+        doc.m_nHeight = kCollageH;
+        doc.m_strBackground = m.backgroundBif;
+        view = std::make_unique<CZarnovaView>();
+        view->SetDocument(&doc);
+        view->resize(1200, 820);
+        view->OnInitialUpdate();
+        selection = std::make_unique<SelectionView>();
+        selection->SetDocument(&doc);
+        selection->resize(800, 120);
+        selection->OnInitialUpdate();
+        view->show();
+        selection->show();
+    }
+    void AddAll(const Material& m)
+    {
+        for (int i = 0; i < kPhotos; ++i) {
+            const Placement p = Place(i);
+            CollageItem item;
+            item.path = m.photos[i];
+            item.x = p.x;
+            item.y = p.y;
+            item.width = 600;
+            item.height = 450;
+            item.rotation = p.rotation;
+            item.opacity = p.opacity;
+            doc.m_items.Add(item);
+            doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEM_ADDED, item.id);
+        }
+    }
+};
+
+// The same collage by the library's command line, in one process.
+double PeerExport(const Material& m, const QString& gm, const QString& work)
+{
+    QString script;
+    QTextStream out(&script);
+    QStringList layers;
+    for (int i = 0; i < kPhotos; ++i) {
+        const Placement p = Place(i);
+        const QString miff = QDir(work).filePath(QString("p%1.miff").arg(i));
+        out << "convert " << m.photos[i]
+            << " -resize 600x450 -bordercolor white -border 5 -background none -rotate " << p.rotation;
+        if (p.opacity != 255)
+            out << " -operator Opacity Add 22%";
+        out << " " << miff << "\n";
+        layers
+            << QString("-page +%1+%2 %3").arg(std::max(0, p.x - 320)).arg(std::max(0, p.y - 250)).arg(miff);
+    }
+    const QString bg = QDir(work).filePath("bg.miff");
+    out << "convert " << m.backgroundPng << " -scale " << kCollageW << "x" << kCollageH << "! " << bg << "\n";
+    out << "convert " << bg << " " << layers.join(' ') << " -flatten " << QDir(work).filePath("peer.jpg")
+        << "\n";
+    out.flush();
+    const QString file = QDir(work).filePath("commands.txt");
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(script.toLocal8Bit());
+    f.close();
+    const auto start = Clock::now();
+    if (QProcess::execute(gm, {"batch", "-escape", "unix", file}) != 0)
+        std::fprintf(stderr, "gm batch failed\n");
+    return Ms(start);
+}
+
+// Child: loads the 20 photos, exports once and reports its own peak.
+int ExportChild(const QString& photosDir, const QString& out)
+{
+    const Material m = EnsureMaterial(photosDir);
+    Collage c(m);
+    const auto start = Clock::now();
+    c.AddAll(m);
+    const double loadMs = Ms(start);
+    const auto exportStart = Clock::now();
+    const bool ok = c.view->GetCanvas()->Export(out);
+    const double exportMs = Ms(exportStart);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "child: loading %.0f ms, export %s in %.0f ms; peak resident %ld KiB (%.1f MiB, target <= 1024 "
+        "MiB) [load %s]\n",
+        loadMs, ok ? "written" : "FAILED", exportMs, usage.ru_maxrss, usage.ru_maxrss / 1024.0,
+        qPrintable(LoadAvg()));
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Magick::InitializeMagick(*argv);
+    RegisterCollageResources();
+
+    QString photos = QDir(QCoreApplication::applicationDirPath()).filePath("collage-photos");
+    int rounds = 3;
+    bool exportPart = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--photos" && i + 1 < argc)
+            photos = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--no-export")
+            exportPart = false;
+        else if (arg == "--export-child" && i + 2 < argc)
+            return ExportChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
+    }
+    const QString gm = QStandardPaths::findExecutable("gm");
+    if (gm.isEmpty()) {
+        std::fprintf(stderr, "gm is not installed (apt-get install graphicsmagick)\n");
+        return 2;
+    }
+    const Material m = EnsureMaterial(photos);
+    QTemporaryDir work;
+    std::printf("%d rounds, %d photos of %ux%u, collage %dx%d\n", rounds, kPhotos, kWidth, kHeight, kCollageW,
+                kCollageH);
+
+    Collage c(m);
+    c.AddAll(m);
+    Canvas& canvas = *c.view->GetCanvas();
+    const QString out = QDir(work.path()).filePath("ours.jpg");
+
+    // (a) export against the command line; one untimed pass each first.
+    if (exportPart) {
+        canvas.Export(out);
+        PeerExport(m, gm, work.path());
+        std::vector<double> ours, peer;
+        for (int r = 0; r < rounds; ++r) {
+            auto start = Clock::now();
+            canvas.Export(out);
+            ours.push_back(Ms(start));
+            peer.push_back(PeerExport(m, gm, work.path()));
+            std::printf("round %d: export %.0f ms, gm batch %.0f ms [load %s]\n", r + 1, ours.back(),
+                        peer.back(), qPrintable(LoadAvg()));
+            std::fflush(stdout);
+        }
+        std::printf("(a) export / gm batch = %.3f (target <= 1.0), medians %.0f / %.0f ms [load %s]\n",
+                    Median(ours) / Median(peer), Median(ours), Median(peer), qPrintable(LoadAvg()));
+        std::fflush(stdout);
+        {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--export-child", photos, QDir(work.path()).filePath("child.jpg")});
+            child.waitForFinished(-1);
+        }
+    }
+
+    // (b) one opacity step in the open dialog against rendering that photo alone.
+    {
+        const int id = c.doc.m_items.GetAt(kPhotos / 2).id;
+        ImageSettingsDlg dlg(&c.doc, id);
+        dlg.show();
+        QApplication::processEvents();
+        QSlider* slider = dlg.m_editTab->m_wndOpacity;
+        std::shared_ptr<PhotoTracker> tracker = canvas.FindTracker(id);
+        std::vector<double> step, render, change, paint;
+        for (int i = 0; i < 10 * rounds; ++i) {
+            // Alternately first, so that neither side always finds the photo warm in the caches.
+            auto renderAlone = [&] {
+                const auto start = Clock::now();
+                tracker->Render();
+                render.push_back(Ms(start));
+            };
+            if (i % 2)
+                renderAlone();
+            auto start = Clock::now();
+            slider->setValue(i % 2 ? 180 : 181);
+            const double changed = Ms(start);
+            // The paint the change asked for, as the event loop does it.
+            const auto paintStart = Clock::now();
+            QApplication::processEvents();
+            paint.push_back(Ms(paintStart));
+            change.push_back(changed);
+            step.push_back(Ms(start));
+            if (i % 2 == 0)
+                renderAlone();
+        }
+        std::printf("    (value and render %.2f ms, paint %.2f ms)\n", Median(change), Median(paint));
+        dlg.reject();
+        std::printf("(b) opacity step / Render = %.3f (target <= 1.5), medians %.2f / %.2f ms [load %s]\n",
+                    Median(step) / Median(render), Median(step), Median(render), qPrintable(LoadAvg()));
+    }
+
+    // (c) "Top Most" until canvas and pane are updated, against one thumbnail.
+    {
+        ThumbnailList list;
+        list.Create(96, 96);
+        list.SetImageCount(1);
+        std::vector<double> top, thumb;
+        for (int i = 0; i < 5 * rounds; ++i) {
+            const int id = c.doc.m_items.GetAt(0).id;
+            auto start = Clock::now();
+            canvas.BringToTop(id);
+            canvas.repaint();
+            c.selection->repaint();
+            top.push_back(Ms(start));
+            start = Clock::now();
+            list.LoadThumbnail(m.photos[i % kPhotos], 0);
+            thumb.push_back(Ms(start));
+        }
+        std::printf("(c) Top Most / LoadThumbnail = %.3f (target <= 1.0), medians %.2f / %.2f ms [load %s]\n",
+                    Median(top) / Median(thumb), Median(top), Median(thumb), qPrintable(LoadAvg()));
+    }
+
+    // (d) opening a collage file of the 20 photos, beside 20 tracker loads.
+    {
+        const QString pic = QDir(work.path()).filePath("twenty.pic");
+        c.doc.OnSaveDocument(pic);
+        std::vector<double> open, loads;
+        for (int r = 0; r < rounds; ++r) {
+            auto start = Clock::now();
+            c.doc.OnOpenDocument(pic);
+            open.push_back(Ms(start));
+            std::vector<std::unique_ptr<PhotoTracker>> trackers;
+            start = Clock::now();
+            for (const CollageItem& item : c.doc.m_items) {
+                auto t = std::make_unique<PhotoTracker>(&c.doc);
+                t->m_dZoom = canvas.m_dZoom;
+                t->Load(item.id);
+                trackers.push_back(std::move(t));
+            }
+            loads.push_back(Ms(start));
+        }
+        std::printf("(d) open of 20 photos %.0f ms, 20 PhotoTracker::Load %.0f ms, ratio %.3f [load %s]\n",
+                    Median(open), Median(loads), Median(open) / Median(loads), qPrintable(LoadAvg()));
+    }
+    return 0;
+}

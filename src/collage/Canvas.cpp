@@ -1,0 +1,501 @@
+#include "collage/Canvas.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "collage/CZarnovaDoc.h"
+#include "collage/CollageHint.h"
+#include "collage/CollageResources.h"
+#include "collage/FrameFiles.h"
+#include "collage/ImageSettingsDlg.h"
+#include "collage/PhotoTracker.h"
+#include "common/IFrameServices.h"
+#include "common/ImageHelpers.h"
+#include "common/PictureWriter.h"
+#include "common/SafeFileWrite.h"
+#include "common/StringHelpers.h"
+#include "framework/AfxMessageBox.h"
+#include "framework/CView.h"
+#include "framework/MenuResource.h"
+#include "framework/WindowId.h"
+#include "res/ResourceIds.h"
+
+namespace {
+
+constexpr UINT kSelectedStyle = CRectTracker::dottedLine | CRectTracker::resizeOutside;
+// The library's own JPEG quality when none is asked for.
+constexpr int kExportQuality = 75;
+
+// The export's failure message, with the reason the library or the system gave.
+void ReportExportFailure(const QString& path, const QString& reason)
+{
+    QString text = QStringLiteral("The collage could not be saved to %1.").arg(path);
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void SetStatus(const QString& text)
+{
+    if (IFrameServices* frame = IFrameServices::Get())
+        frame->SetStatusText(text);
+}
+
+} // namespace
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent)
+{
+    SetWindowId(this, IDC_CANVAS);
+    // Painting covers everything; nothing is erased first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    m_dropTarget.m_pCanvas = this;
+    m_hRotateCursor = LoadRotateCursor();
+
+    AddCommand(ID_PHOTO_TOPMOST, [this] { OnContextCommand(&Canvas::BringToTop); });
+    AddCommand(ID_PHOTO_MOVEUP, [this] { OnContextCommand(&Canvas::MoveUp); });
+    AddCommand(ID_PHOTO_MOVEDOWN, [this] { OnContextCommand(&Canvas::MoveDown); });
+    AddCommand(ID_PHOTO_DELETE, [this] { OnDelete(); });
+}
+
+Canvas::~Canvas() = default;
+
+CView* Canvas::ParentView() const
+{
+    return qobject_cast<CView*>(parentWidget());
+}
+
+std::shared_ptr<PhotoTracker> Canvas::FindTracker(int id) const
+{
+    for (const auto& t : m_trackers) {
+        if (t->m_nItemId == id)
+            return t;
+    }
+    return {};
+}
+
+bool Canvas::AddTracker(int id)
+{
+    auto tracker = std::make_shared<PhotoTracker>(m_pDoc);
+    tracker->m_dZoom = m_dZoom;
+    // Load renders and places at the tracker's zoom.
+    if (!tracker->Load(id))
+        return false;
+    m_trackers.push_back(std::move(tracker));
+    update();
+    return true;
+}
+
+void Canvas::RefreshTracker(bool outlineOnly, int id)
+{
+    const std::shared_ptr<PhotoTracker> tracker = FindTracker(id);
+    if (!tracker)
+        return;
+    // The area the photo leaves and the one it takes, decorations included.
+    auto area = [&tracker] {
+        CRect r;
+        tracker->GetTrueRect(&r);
+        return r.toQRect().united(tracker->GetRotateHandleRect().toQRect()).adjusted(-2, -2, 2, 2);
+    };
+    const QRect before = area();
+    if (!outlineOnly) {
+        tracker->Render();
+        tracker->Place();
+    }
+    tracker->m_bRotating = outlineOnly;
+    update(before.united(area()));
+}
+
+void Canvas::RemoveTracker(int id)
+{
+    const auto it = std::find_if(m_trackers.begin(), m_trackers.end(),
+                                 [id](const auto& t) { return t->m_nItemId == id; });
+    if (it == m_trackers.end())
+        return;
+    m_trackers.erase(it);
+    m_nSelected = -1;
+    update();
+}
+
+void Canvas::RemoveAllTrackers()
+{
+    m_trackers.clear();
+    m_nSelected = -1;
+    update();
+}
+
+void Canvas::SelectTracker(int id)
+{
+    if (id == m_nSelected)
+        return;
+    const std::shared_ptr<PhotoTracker> tracker = FindTracker(id);
+    if (!tracker)
+        return;
+    tracker->m_nStyle = kSelectedStyle;
+    m_nSelected = id;
+    CRect r;
+    tracker->GetTrueRect(&r);
+    update(r.toQRect().united(tracker->GetRotateHandleRect().toQRect()));
+}
+
+void Canvas::DeselectTracker(int id)
+{
+    if (const std::shared_ptr<PhotoTracker> tracker = FindTracker(id)) {
+        CRect r;
+        tracker->GetTrueRect(&r);
+        tracker->m_nStyle = 0;
+        update(r.toQRect().united(tracker->GetRotateHandleRect().toQRect()));
+    }
+    m_nSelected = -1;
+    if (m_pDoc)
+        m_pDoc->UpdateAllViews(ParentView(), COLLAGE_HINT_ITEM_DESELECTED, id);
+}
+
+void Canvas::FitToClient(int cx, int cy)
+{
+    if (!m_pDoc || m_pDoc->m_nWidth < 1 || m_pDoc->m_nHeight < 1)
+        return;
+    const int W = m_pDoc->m_nWidth, H = m_pDoc->m_nHeight;
+    const double aspect = static_cast<double>(W) / H;
+    int w = W, h = H;
+    if (W > cx) {
+        w = cx;
+        h = static_cast<int>(cx / aspect);
+    }
+    if (h > cy) {
+        h = cy;
+        w = static_cast<int>(aspect * cy);
+    }
+    // A view too small for any canvas keeps the last fit (a zoom of 0 or less would follow).
+    if (w < 1 || h < 1)
+        return;
+    const double zoom = static_cast<double>(w) / W;
+    const bool newZoom = zoom != m_dZoom;
+    m_dZoom = zoom;
+    for (const auto& t : m_trackers) {
+        if (newZoom || t->m_dZoom != zoom) {
+            t->m_dZoom = zoom;
+            t->Render();
+        }
+        t->Place();
+    }
+    setGeometry((cx - w) / 2 + 5, (cy - h) / 2 + 5, w, h);
+    update();
+}
+
+const Magick::Image* Canvas::Background()
+{
+    const QString path = m_pDoc ? m_pDoc->GetBackground() : QString();
+    if (path.isEmpty())
+        return nullptr;
+    if (!m_bBackgroundRead || path != m_strBackgroundRead) {
+        Magick::Image img;
+        m_background = LoadBifImage(img, ResolveStoredPath(path)) ? img : Magick::Image();
+        m_strBackgroundRead = path;
+        m_bBackgroundRead = true;
+    }
+    return m_background.isValid() ? &m_background : nullptr;
+}
+
+void Canvas::UpdateBackground()
+{
+    if (!m_pDoc)
+        return;
+    const int cw = width(), ch = height();
+    if (cw < 1 || ch < 1)
+        return;
+    QImage bitmap;
+    try {
+        Magick::Image img(Magick::Geometry(FormatString("%dx%d!", cw, ch)), Magick::Color("black"));
+        if (const Magick::Image* bg = Background()) {
+            Magick::Image scaled = *bg;
+            scaled.scale(Magick::Geometry(FormatString("%dx%d!", cw, ch)));
+            // Flattened onto the black ground, as the export does.
+            img.classType(Magick::DirectClass);
+            img.composite(scaled, 0, 0, Magick::OverCompositeOp);
+        }
+        bitmap = ImageToHBitmap(img, true);
+    } catch (const Magick::Exception&) {
+        bitmap = QImage();
+    }
+    if (bitmap.isNull()) {
+        bitmap = QImage(cw, ch, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(Qt::black);
+    }
+    m_hBackground = std::move(bitmap);
+    update();
+}
+
+Magick::Image Canvas::Compose()
+{
+    const int W = m_pDoc->m_nWidth, H = m_pDoc->m_nHeight;
+    Magick::Image img(Magick::Geometry(FormatString("%dx%d!", W, H)), Magick::Color("black"));
+    img.classType(Magick::DirectClass);
+    img.matte(true);
+    if (const Magick::Image* bg = Background()) {
+        Magick::Image scaled = *bg;
+        scaled.scale(Magick::Geometry(FormatString("%dx%d!", W, H)));
+        img.composite(scaled, 0, 0, Magick::OverCompositeOp);
+    }
+    for (const auto& t : m_trackers)
+        t->RenderTo(img);
+    return img;
+}
+
+bool Canvas::Export(const QString& path)
+{
+    if (!m_pDoc)
+        return false;
+    const std::string coder = WriterForExtension(QFileInfo(path).suffix().toStdString());
+    if (coder.empty()) {
+        ReportExportFailure(path, QStringLiteral("This file type cannot be written."));
+        return false;
+    }
+    SetStatus(QStringLiteral("Saving %1...").arg(path));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString reason;
+    bool ok = false;
+    try {
+        Magick::Image img = Compose();
+        Magick::Blob blob;
+        EncodePicture(img, coder, kExportQuality, blob);
+        if (blob.length() == 0)
+            reason = QStringLiteral("The picture could not be encoded.");
+        else if (!WriteFileSafely(WideToAnsi(path), blob.data(), blob.length(),
+                                  "." + QFileInfo(path).suffix().toStdString()))
+            reason = QStringLiteral("The file could not be written.");
+        else
+            ok = true;
+    } catch (const std::exception& e) {
+        reason = QString::fromLocal8Bit(e.what());
+    }
+    QApplication::restoreOverrideCursor();
+    SetStatus(QString());
+    if (!ok)
+        ReportExportFailure(path, reason);
+    return ok;
+}
+
+int Canvas::HitTest(CPoint pt) const
+{
+    for (auto it = m_trackers.rbegin(); it != m_trackers.rend(); ++it) {
+        const PhotoTracker& t = **it;
+        if (t.GetRotateHandleRect().PtInRect(pt) || t.HitTest(pt) != CRectTracker::hitNothing)
+            return t.m_nItemId;
+    }
+    return -1;
+}
+
+int Canvas::OnMouseDown(CPoint pt)
+{
+    if (m_nSelected != -1) {
+        const std::shared_ptr<PhotoTracker> t = FindTracker(m_nSelected);
+        const int hit = !t                                      ? -1
+                        : t->GetRotateHandleRect().PtInRect(pt) ? CRectTracker::hitMiddle
+                                                                : t->HitTest(pt);
+        if (hit == CRectTracker::hitNothing)
+            DeselectTracker(m_nSelected);
+    }
+    if (m_nSelected == -1) {
+        const int id = HitTest(pt);
+        if (id != -1) {
+            SelectTracker(id);
+            if (m_pDoc && m_nSelected == id)
+                m_pDoc->UpdateAllViews(ParentView(), COLLAGE_HINT_SELECT_ITEM, id);
+        }
+    }
+    if (m_nSelected != -1) {
+        // Keep the tracker alive through its drag loop, whatever the loop's handlers do.
+        if (const std::shared_ptr<PhotoTracker> t = FindTracker(m_nSelected))
+            return t->TrackMouse(this, pt);
+    }
+    return -1;
+}
+
+void Canvas::Paint(QPainter* painter)
+{
+    if (m_hBackground.isNull()) {
+        painter->fillRect(rect(), Qt::black);
+    } else {
+        // The background is opaque: copied, not blended.
+        const QPainter::CompositionMode mode = painter->compositionMode();
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->drawImage(0, 0, m_hBackground);
+        painter->setCompositionMode(mode);
+    }
+    for (const auto& t : m_trackers)
+        t->DrawImage(painter);
+    if (m_nSelected != -1) {
+        if (const std::shared_ptr<PhotoTracker> t = FindTracker(m_nSelected))
+            t->DrawTracker(painter);
+    }
+}
+
+void Canvas::TakeListOrder()
+{
+    if (!m_pDoc)
+        return;
+    const CollageItemList& items = m_pDoc->m_items;
+    std::stable_sort(m_trackers.begin(), m_trackers.end(), [&items](const auto& a, const auto& b) {
+        return items.IndexOf(a->m_nItemId) < items.IndexOf(b->m_nItemId);
+    });
+}
+
+void Canvas::BringToTop(int id)
+{
+    if (!m_pDoc || !FindTracker(id))
+        return;
+    m_pDoc->m_items.BringToTop(id);
+    TakeListOrder();
+    update();
+}
+
+void Canvas::MoveUp(int id)
+{
+    const std::shared_ptr<PhotoTracker> t = FindTracker(id);
+    if (!m_pDoc || !t || t == m_trackers.back())
+        return;
+    m_pDoc->m_items.MoveUp(id);
+    TakeListOrder();
+    update();
+}
+
+void Canvas::MoveDown(int id)
+{
+    const std::shared_ptr<PhotoTracker> t = FindTracker(id);
+    if (!m_pDoc || !t || t == m_trackers.front())
+        return;
+    m_pDoc->m_items.MoveDown(id);
+    TakeListOrder();
+    update();
+}
+
+void Canvas::OnContextCommand(void (Canvas::*action)(int))
+{
+    if (m_nContextItem == -1)
+        return;
+    const int id = m_nContextItem;
+    m_nContextItem = -1;
+    (this->*action)(id);
+}
+
+void Canvas::OnDelete()
+{
+    if (m_nContextItem == -1)
+        return;
+    m_nContextItem = -1;
+    if (m_pDoc)
+        m_pDoc->UpdateAllViews(nullptr, COLLAGE_HINT_DELETE_SELECTED);
+}
+
+void Canvas::OnRButtonUp(CPoint pt)
+{
+    const int id = HitTest(pt);
+    if (id == -1)
+        return;
+    m_nContextItem = id;
+    const MenuItems* menu = FindMenuResource(IDR_POPUP_PHOTO);
+    if (!menu || menu->empty())
+        return;
+    auto* popup = new QMenu(this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("%1").arg(IDR_POPUP_PHOTO));
+    FillMenu(popup, menu->front().items, this);
+    popup->popup(mapToGlobal(QPoint(pt.x, pt.y)));
+}
+
+void Canvas::OnLButtonDblClk(CPoint pt)
+{
+    const int id = HitTest(pt);
+    if (id == -1 || !m_pDoc)
+        return;
+    ImageSettingsDlg dlg(m_pDoc, id, this);
+    dlg.DoModal();
+}
+
+bool Canvas::OnSetCursor(CPoint pt)
+{
+    if (m_nSelected != -1) {
+        if (const std::shared_ptr<PhotoTracker> t = FindTracker(m_nSelected)) {
+            if (t->SetCursor(this, CRectTracker::hitClient, m_hRotateCursor, pt))
+                return true;
+        }
+    }
+    setCursor(Qt::ArrowCursor);
+    return false;
+}
+
+void Canvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    Paint(&painter);
+}
+
+void Canvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnMouseDown(CPoint(event->position().toPoint()));
+    event->accept();
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        OnRButtonUp(CPoint(event->position().toPoint()));
+    event->accept();
+}
+
+void Canvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first press of the pair has selected the photo; no second press follows.
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(CPoint(event->position().toPoint()));
+    event->accept();
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent* event)
+{
+    OnSetCursor(CPoint(event->position().toPoint()));
+    event->accept();
+}
+
+void Canvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The mouse's request arrives right after the right press: the release opens "Photo".
+    // The keyboard's goes on to the view, which shows "Edit".
+    if (event->reason() == QContextMenuEvent::Mouse)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Canvas::dragEnterEvent(QDragEnterEvent* event)
+{
+    event->setDropAction(m_dropTarget.OnDragOver(event->mimeData(), CPoint(event->position().toPoint())));
+    event->accept();
+}
+
+void Canvas::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->setDropAction(m_dropTarget.OnDragOver(event->mimeData(), CPoint(event->position().toPoint())));
+    event->accept();
+}
+
+void Canvas::dropEvent(QDropEvent* event)
+{
+    if (m_dropTarget.OnDrop(event->mimeData(), CPoint(event->position().toPoint()))) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

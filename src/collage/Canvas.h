@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCursor>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <Magick++.h>
+
+#include "collage/DropTarget.h"
+#include "framework/CCmdTarget.h"
+#include "framework/CPoint.h"
+
+class CView;
+class CZarnovaDoc;
+class PhotoTracker;
+
+// The collage shown and edited at one zoom (never above 1.0): the only owner of the photo
+// trackers, kept in the document's stacking order, over a cached background. Turns presses
+// into selection, moves, resizes and rotations, offers the "Photo" menu, opens the settings
+// dialog on a double-click, and composes the collage at full size for export and print.
+// A child of the collage view, which forwards the document's hints to it. User-interface
+// thread only.
+class Canvas : public QWidget, public CCmdTarget
+{
+    Q_OBJECT
+public:
+    explicit Canvas(QWidget* parent = nullptr);
+    ~Canvas() override;
+
+    // Operations the view calls for the document's hints.
+    bool AddTracker(int id);
+    void RefreshTracker(bool outlineOnly, int id);
+    void RemoveTracker(int id);
+    void RemoveAllTrackers();
+    std::shared_ptr<PhotoTracker> FindTracker(int id) const;
+    void SelectTracker(int id);
+    void DeselectTracker(int id);
+    // Fits the collage into cx x cy (the view's client size less 10) and centres the canvas in
+    // it. Nothing when not even a 1 x 1 canvas fits. Trackers re-render only on a new zoom.
+    void FitToClient(int cx, int cy);
+    // The background at the canvas's size; decoded once per background, scaled per size.
+    void UpdateBackground();
+    // Composes the collage at the document's size and writes it in the format the extension
+    // names, replacing the file only by a complete new one. On failure the user is told why
+    // and false is returned; document and screen never change.
+    bool Export(const QString& path);
+    // The collage at the document's size: black ground, the background stretched, every
+    // photo from bottom to top at its own size. Throws the image library's exceptions.
+    Magick::Image Compose();
+
+    int HitTest(CPoint pt) const;
+    // The selected tracker's TrackMouse result, -1 when no tracker was tracked.
+    int OnMouseDown(CPoint pt);
+    void Paint(QPainter* painter);
+    void BringToTop(int id);
+    void MoveUp(int id);
+    void MoveDown(int id);
+    void OnRButtonUp(CPoint pt);
+    void OnLButtonDblClk(CPoint pt);
+    bool OnSetCursor(CPoint pt);
+    // Puts the trackers into the document's order.
+    void TakeListOrder();
+
+    // The view this canvas belongs to: the sender of its broadcasts.
+    CView* ParentView() const;
+
+    DropTarget m_dropTarget;
+    CZarnovaDoc* m_pDoc = nullptr;
+    std::vector<std::shared_ptr<PhotoTracker>> m_trackers;
+    int m_nSelected = -1;
+    int m_nContextItem = -1;
+    double m_dZoom = 1.0;
+    QImage m_hBackground; // premultiplied, the canvas's size
+    QCursor m_hRotateCursor;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // The decoded background for the document's current background path, or null.
+    const Magick::Image* Background();
+    void OnContextCommand(void (Canvas::*action)(int));
+    void OnDelete();
+
+    QString m_strBackgroundRead; // the path m_background was decoded from
+    bool m_bBackgroundRead = false;
+    Magick::Image m_background; // decoded once; invalid when it could not be read
+};

@@ -1,0 +1,166 @@
+#include "collage/SelectionView.h"
+
+#include <QItemSelectionModel>
+#include <QResizeEvent>
+
+#include "collage/CZarnovaDoc.h"
+#include "collage/CollageHint.h"
+#include "common/ThumbnailListModel.h"
+#include "common/ThumbnailListView.h"
+
+namespace {
+
+constexpr int kCell = 96;
+
+int HintId(const QVariant& hint)
+{
+    return hint.isValid() ? hint.toInt() : -1;
+}
+
+} // namespace
+
+SelectionView::SelectionView(QWidget* parent) : CView(parent)
+{
+    m_imageList.Create(kCell, kCell);
+    m_wndList = new ThumbnailListView(this);
+    m_wndList->SetImageList(&m_imageList);
+    m_wndList->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_wndList, &ThumbnailListView::clicked, this,
+            [this](const QModelIndex& index) { OnClick(index.isValid() ? index.row() : -1); });
+}
+
+SelectionView::~SelectionView() = default;
+
+CZarnovaDoc* SelectionView::GetDocument() const
+{
+    return static_cast<CZarnovaDoc*>(CView::GetDocument());
+}
+
+void SelectionView::OnInitialUpdate()
+{
+    // Every New and Open initialises the views again: rows that match the document stay.
+    const CZarnovaDoc* doc = GetDocument();
+    if (doc && static_cast<int>(m_cells.size()) != doc->m_items.GetCount())
+        Rebuild();
+}
+
+int SelectionView::RowCount() const
+{
+    return m_wndList->Model()->Count();
+}
+
+int SelectionView::SelectedRow() const
+{
+    return m_wndList->SelectedRow();
+}
+
+SelectionView::Cell SelectionView::CellFor(int id, const QString& path, std::vector<Cell>& kept, int index)
+{
+    for (Cell& c : kept) {
+        if (c.id == id && c.path == path) {
+            c.id = -1; // each kept cell serves one row
+            return {id, path, std::move(c.image)};
+        }
+    }
+    Cell cell{id, path, {}};
+    if (m_imageList.LoadThumbnail(path, index))
+        cell.image = m_imageList.GetImage(index);
+    return cell;
+}
+
+void SelectionView::Rebuild()
+{
+    ThumbnailListModel* model = m_wndList->Model();
+    model->RemoveAll();
+    std::vector<Cell> kept = std::move(m_cells);
+    m_cells.clear();
+    const CZarnovaDoc* doc = GetDocument();
+    const int n = doc ? doc->m_items.GetCount() : 0;
+    m_imageList.SetImageCount(0); // every entry blank again
+    m_imageList.SetImageCount(n);
+    std::vector<ThumbnailListModel::Row> rows;
+    for (int i = 0; i < n; ++i) {
+        const CollageItem& item = doc->m_items.GetAt(i);
+        Cell cell = CellFor(item.id, item.path, kept, i);
+        if (!cell.image.isNull())
+            m_imageList.Replace(i, cell.image);
+        m_cells.push_back(std::move(cell));
+        ThumbnailListModel::Row row;
+        row.image = i;
+        row.draggable = false;
+        rows.push_back(row);
+    }
+    model->InsertRows(0, std::move(rows));
+}
+
+void SelectionView::SetRowSelected(int row, bool selected)
+{
+    const QModelIndex index = m_wndList->Model()->index(row);
+    if (!index.isValid())
+        return;
+    m_wndList->selectionModel()->select(index, selected ? QItemSelectionModel::ClearAndSelect
+                                                        : QItemSelectionModel::Deselect);
+}
+
+void SelectionView::OnUpdate(CView*, LPARAM lHint, const QVariant& hint)
+{
+    CZarnovaDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    switch (lHint) {
+    case COLLAGE_HINT_ITEM_ADDED: {
+        const int n = doc->m_items.GetCount();
+        if (n == 0)
+            break;
+        if (static_cast<int>(m_cells.size()) != n - 1) {
+            Rebuild();
+            break;
+        }
+        m_imageList.SetImageCount(n);
+        const CollageItem& item = doc->m_items.GetAt(n - 1);
+        std::vector<Cell> none;
+        m_cells.push_back(CellFor(item.id, item.path, none, n - 1));
+        ThumbnailListModel::Row row;
+        row.image = n - 1;
+        row.draggable = false;
+        m_wndList->Model()->AppendRow(row);
+        break;
+    }
+    case COLLAGE_HINT_ITEM_REMOVED:
+    case COLLAGE_HINT_ITEMS_CLEARED:
+    case COLLAGE_HINT_REDRAW:
+        Rebuild();
+        break;
+    case COLLAGE_HINT_SELECT_ITEM:
+    case COLLAGE_HINT_ITEM_DESELECTED: {
+        const int id = HintId(hint);
+        for (int i = 0; i < doc->m_items.GetCount(); ++i) {
+            if (doc->m_items.GetAt(i).id == id)
+                SetRowSelected(i, lHint == COLLAGE_HINT_SELECT_ITEM);
+        }
+        break;
+    }
+    case COLLAGE_HINT_DELETE_SELECTED: {
+        const int row = SelectedRow();
+        if (row >= 0)
+            doc->m_items.RemoveAt(row);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SelectionView::OnClick(int row)
+{
+    CZarnovaDoc* doc = GetDocument();
+    if (row < 0 || !doc || row >= doc->m_items.GetCount())
+        return;
+    doc->UpdateAllViews(this, COLLAGE_HINT_SELECT_ITEM, doc->m_items.GetAt(row).id);
+}
+
+void SelectionView::resizeEvent(QResizeEvent* event)
+{
+    CView::resizeEvent(event);
+    m_wndList->setGeometry(0, 0, event->size().width(), event->size().height());
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <vector>
+
+#include <QImage>
+#include <QString>
+
+#include "common/ThumbnailList.h"
+#include "framework/CView.h"
+
+class CZarnovaDoc;
+class ThumbnailListView;
+
+// The "Selection" pane's view: one 96 x 96 thumbnail per photo, in the document's order,
+// selected in step with the canvas. Cells are kept by item id and path, so a rebuild reads
+// only the photos it has no cell for. User-interface thread only.
+class SelectionView : public CView
+{
+    Q_OBJECT
+public:
+    explicit SelectionView(QWidget* parent = nullptr);
+    ~SelectionView() override;
+
+    CZarnovaDoc* GetDocument() const;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, const QVariant& hint) override;
+    // The user clicked row `row` (-1 beside the rows).
+    void OnClick(int row);
+    // All rows again, in the document's order.
+    void Rebuild();
+
+    // The selected row, or -1.
+    int SelectedRow() const;
+    int RowCount() const;
+
+    ThumbnailListView* m_wndList;
+    ThumbnailList m_imageList;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Cell
+    {
+        int id = -1;
+        QString path;
+        QImage image; // null: the picture could not be read
+    };
+    // The cell of a record: the kept one when id and path match, else read now.
+    Cell CellFor(int id, const QString& path, std::vector<Cell>& kept, int index);
+    void SetRowSelected(int row, bool selected);
+
+    std::vector<Cell> m_cells; // row i's cell
+};

@@ -1,0 +1,107 @@
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "collage/CollageHint.h"
+#include "collage/PhotoTracker.h"
+#include "common/ThumbnailListModel.h"
+#include "common/ThumbnailListView.h"
+#include "collage/support/CollageSetup.h"
+#include "collage/support/FrameFixtures.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
+
+namespace {
+
+class SelectionViewTest : public CollageSetup
+{
+protected:
+    // A one-colour photo; its cell's centre shows the colour.
+    QString Solid(const QString& name, const support::Pixel& c)
+    {
+        const QString path = dir.filePath(name);
+        support::SolidPicture(120, 80, c).write(path.toStdString());
+        return path;
+    }
+    QRgb CellCentre(int row) const { return selection->m_imageList.GetImage(row).pixel(48, 48); }
+};
+
+const QRgb kRed = qRgb(255, 0, 0), kGreen = qRgb(0, 255, 0), kBlue = qRgb(0, 0, 255);
+
+TEST_F(SelectionViewTest, RowsFollowTheOrderAndClicksSelectOnTheCanvas)
+{
+    const int a = AddPhoto(Solid("a.png", {255, 0, 0, 255}), 200, 200);
+    const int b = AddPhoto(Solid("b.png", {0, 255, 0, 255}), 400, 300);
+    const int c = AddPhoto(Solid("c.png", {0, 0, 255, 255}), 600, 400);
+    ASSERT_EQ(selection->RowCount(), 3);
+    EXPECT_EQ(CellCentre(0), kRed);
+    canvas().BringToTop(a);
+    ASSERT_EQ(selection->RowCount(), 3);
+    EXPECT_EQ(CellCentre(0), kGreen);
+    EXPECT_EQ(CellCentre(1), kBlue);
+    EXPECT_EQ(CellCentre(2), kRed);
+    EXPECT_EQ(selection->SelectedRow(), -1);
+    recorder.m_updates.clear();
+    selection->OnClick(0);
+    EXPECT_EQ(canvas().m_nSelected, b);
+    ASSERT_FALSE(recorder.m_updates.empty());
+    EXPECT_EQ(recorder.m_updates[0].sender, selection.get());
+    // Selected on the canvas: highlighted here; deselected: cleared.
+    canvas().OnMouseDown(
+        CPoint(static_cast<int>(600 * canvas().m_dZoom), static_cast<int>(400 * canvas().m_dZoom)));
+    EXPECT_EQ(canvas().m_nSelected, c);
+    EXPECT_EQ(selection->SelectedRow(), 1);
+    canvas().OnMouseDown(CPoint(5, 5));
+    EXPECT_EQ(selection->SelectedRow(), -1);
+    // A click beside the rows sends nothing.
+    recorder.m_updates.clear();
+    selection->OnClick(-1);
+    EXPECT_TRUE(recorder.m_updates.empty());
+}
+
+TEST_F(SelectionViewTest, ReorderKeepsCellsOfPhotosWhoseFilesAreGone)
+{
+    const QString ap = Solid("a.png", {255, 0, 0, 255});
+    const int a = AddPhoto(ap, 200, 200);
+    AddPhoto(Solid("b.png", {0, 255, 0, 255}), 400, 300);
+    ASSERT_TRUE(QFile::remove(ap));
+    canvas().MoveUp(a);
+    EXPECT_EQ(CellCentre(0), kGreen);
+    EXPECT_EQ(CellCentre(1), kRed);
+}
+
+TEST_F(SelectionViewTest, DeleteRemovesExactlyTheSelectedRecord)
+{
+    const int a = AddPhoto(Solid("a.png", {255, 0, 0, 255}), 200, 200);
+    support::WriteFile(dir.filePath("bad.png"), "not a picture");
+    const int bad = AddPhoto(dir.filePath("bad.png"));
+    const int c = AddPhoto(Solid("c.png", {0, 0, 255, 255}), 600, 400);
+    ASSERT_EQ(selection->RowCount(), 3);
+    EXPECT_EQ(CellCentre(1), qRgb(255, 255, 255)); // no picture, blank cell
+    selection->OnClick(1);
+    selection->m_wndList->setCurrentIndex(selection->m_wndList->Model()->index(1));
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_DELETE_SELECTED);
+    EXPECT_EQ(ListIds(), (std::vector<int>{a, c}));
+    EXPECT_EQ(TrackerIds(), (std::vector<int>{a, c}));
+    ASSERT_EQ(selection->RowCount(), 2);
+    EXPECT_EQ(CellCentre(0), kRed);
+    EXPECT_EQ(CellCentre(1), kBlue);
+    EXPECT_EQ(selection->SelectedRow(), -1);
+    (void)bad;
+    // Nothing selected: Delete does nothing.
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_DELETE_SELECTED);
+    EXPECT_EQ(doc.m_items.GetCount(), 2);
+}
+
+TEST_F(SelectionViewTest, ChangedItemKeepsItsCell)
+{
+    const int a = AddPhoto(Solid("a.png", {255, 0, 0, 255}), 200, 200);
+    Item(a).opacity = 80;
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEM_CHANGED, a);
+    EXPECT_EQ(CellCentre(0), kRed);
+    doc.m_items.RemoveAll();
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEMS_CLEARED);
+    EXPECT_EQ(selection->RowCount(), 0);
+}
+
+} // namespace
