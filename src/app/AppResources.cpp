@@ -1,6 +1,7 @@
 #include "app/AppResources.h"
 
 #include "framework/MenuResource.h"
+#include "framework/PlatformIds.h"
 #include "res/ResourceIds.h"
 
 QString LoadAppString(UINT id)

@@ -38,6 +38,7 @@
 #include "framework/CView.h"
 #include "framework/MenuResource.h"
 #include "framework/CWinAppEx.h"
+#include "framework/PlatformIds.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 

@@ -22,6 +22,7 @@
 #include "framework/CContextMenuManager.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/PlatformIds.h"
 #include "res/ResourceIds.h"
 
 CZarnovaApp theApp;
@@ -43,6 +44,7 @@ CZarnovaApp::CZarnovaApp()
     SetAppID(QStringLiteral("Zarnova.AppID.NoVersion"));
     RegisterAppResources();
     RegisterCollageResources();
+    SetAppName(LoadAppString(AFX_IDS_APP_TITLE));
     AddCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 

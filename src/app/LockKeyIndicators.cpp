@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "framework/PlatformIds.h"
 #include "res/ResourceIds.h"
 
 // Xlib defines macros (Bool, None, Status) that clash with Qt: include it last.

@@ -19,12 +19,9 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CDataExchange.h"
 #include "framework/WindowId.h"
+#include "res/ResourceIds.h"
 
 namespace {
-
-constexpr int IDC_EDIT_QUALITY = 21023;
-constexpr int IDC_COMBO_FORMAT = 21055;
-constexpr int IDC_SPIN_QUALITY = 21074;
 
 // 242 x 77 dialog units of an 8-point dialog font.
 constexpr int kDialogWidth = 363;

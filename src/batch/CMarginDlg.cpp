@@ -14,23 +14,9 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CDataExchange.h"
 #include "framework/WindowId.h"
+#include "res/ResourceIds.h"
 
 namespace {
-
-constexpr int IDC_MARGIN_COLOR = 21037;
-constexpr int IDC_SPIN_RADIUS = 21038;
-constexpr int IDC_SPIN_MARGIN = 21039;
-constexpr int IDC_SPIN_TOP = 21040;
-constexpr int IDC_SPIN_BOTTOM = 21041;
-constexpr int IDC_SPIN_LEFT = 21042;
-constexpr int IDC_SPIN_RIGHT = 21043;
-constexpr int IDC_EDIT_RADIUS = 21044;
-constexpr int IDC_CHECK_SAME_MARGINS = 21045;
-constexpr int IDC_EDIT_MARGIN = 21046;
-constexpr int IDC_EDIT_TOP = 21047;
-constexpr int IDC_EDIT_BOTTOM = 21048;
-constexpr int IDC_EDIT_LEFT = 21027;
-constexpr int IDC_EDIT_RIGHT = 21028;
 
 // 222 x 182 dialog units of an 8-point dialog font.
 constexpr int kDialogWidth = 333;

@@ -9,12 +9,9 @@
 
 #include "framework/CDataExchange.h"
 #include "framework/WindowId.h"
+#include "res/ResourceIds.h"
 
 namespace {
-
-constexpr int IDC_PROGRESS = 21062;
-constexpr int IDC_STATUS = 21063;
-constexpr int IDC_COUNT = 21064;
 
 // 347 x 99 dialog units of an 8-point dialog font.
 constexpr int kDialogWidth = 520;
@@ -24,7 +21,8 @@ constexpr int kDialogHeight = 161;
 
 CProgressDlg::CProgressDlg()
     : CDialog(nullptr), m_progress(WithControlId(new QProgressBar(this), IDC_PROGRESS)),
-      m_status(WithControlId(new QLabel(this), IDC_STATUS)), m_count(WithControlId(new QLabel(this), IDC_COUNT))
+      m_status(WithControlId(new QLabel(this), IDC_STATUS)),
+      m_count(WithControlId(new QLabel(this), IDC_COUNT))
 {
     // A caption without a system menu: no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "framework/CWinAppEx.h"
+
 namespace {
 
 MessageBoxHook& Hook()
@@ -72,7 +74,7 @@ int AfxMessageBox(const QString& text, UINT type)
     if (Hook())
         return Hook()(text, type);
 
-    QMessageBox box(IconFor(type), QStringLiteral("DRAVIK Photo"), text, QMessageBox::NoButton,
+    QMessageBox box(IconFor(type), AfxGetAppName(), text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     const std::vector<ButtonSpec> buttons = ButtonsFor(type);
     for (const ButtonSpec& b : buttons)

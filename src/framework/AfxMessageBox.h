@@ -38,7 +38,7 @@ inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// Shows a modal message box titled "DRAVIK Photo" and returns the button
+// Shows a modal message box titled with the program's name and returns the button
 // pressed (IDOK, IDYES, ...). Without an icon in `type` the box gets the
 // exclamation icon for OK / OK-Cancel and the question icon for Yes-No
 // (-Cancel), as the platform does. Closing the box without a button gives

@@ -6,7 +6,6 @@
 namespace AfxStrings {
 
 inline const QString kUntitled = QStringLiteral("Untitled");
-inline const QString kAppTitle = QStringLiteral("DRAVIK Photo");
 inline const QString kOpenFileTitle = QStringLiteral("Open");
 inline const QString kSaveFileTitle = QStringLiteral("Save As");
 inline const QString kAllFilter = QStringLiteral("All Files (*.*)");

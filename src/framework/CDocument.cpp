@@ -19,11 +19,9 @@
 #include "framework/CView.h"
 #include "framework/CWinAppEx.h"
 #include "framework/RegularFile.h"
+#include "framework/PlatformIds.h"
 
 namespace {
-
-constexpr UINT kIdFileSave = 57603;
-constexpr UINT kIdFileSaveAs = 57604;
 
 // A path whose file (when loading) or folder (when saving) is not there.
 bool IsMissingPath(const QString& path, bool bSaving)
@@ -38,8 +36,8 @@ bool IsMissingPath(const QString& path, bool bSaving)
 
 CDocument::CDocument()
 {
-    AddCommand(kIdFileSave, [this] { OnFileSave(); });
-    AddCommand(kIdFileSaveAs, [this] { OnFileSaveAs(); });
+    AddCommand(ID_FILE_SAVE, [this] { OnFileSave(); });
+    AddCommand(ID_FILE_SAVE_AS, [this] { OnFileSaveAs(); });
 }
 
 CDocument::~CDocument()

@@ -9,11 +9,10 @@
 #include "framework/CDocument.h"
 #include "framework/CView.h"
 #include "framework/CWinAppEx.h"
+#include "framework/PlatformIds.h"
 #include "framework/WindowId.h"
 
 namespace {
-
-constexpr UINT kIdViewStatusBar = 59393;
 
 // The frame's client area: every child window fills it, as the platform places
 // its views; the frame shows one view at a time.
@@ -46,8 +45,8 @@ CFrameWnd::CFrameWnd(QWidget* parent) : QMainWindow(parent), m_clientArea(new Cl
 {
     m_clientArea->setObjectName(QStringLiteral("clientArea"));
     setCentralWidget(m_clientArea);
-    AddCommand(kIdViewStatusBar, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
-    AddUpdateCommandUI(kIdViewStatusBar, [this](CCmdUI* ui) {
+    AddCommand(ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(!statusBar()->isVisible()); });
+    AddUpdateCommandUI(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) {
         ui->Enable(true);
         ui->SetCheck(statusBar()->isVisible() ? 1 : 0);
     });
@@ -65,7 +64,7 @@ bool CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext)
 {
     m_nIDResource = nIDResource;
     if (m_strTitle.isEmpty())
-        m_strTitle = AfxStrings::kAppTitle;
+        m_strTitle = AfxGetAppName();
     if (OnCreate(pContext) == -1)
         return false;
     OnUpdateFrameTitle(true);
@@ -80,7 +79,7 @@ int CFrameWnd::OnCreate(CCreateContext* pContext)
 bool CFrameWnd::OnCreateClient(CCreateContext* pContext)
 {
     if (pContext && pContext->m_pNewViewClass)
-        return CreateView(pContext, kFirstPaneId) != nullptr;
+        return CreateView(pContext, AFX_IDW_PANE_FIRST) != nullptr;
     return true;
 }
 
@@ -166,7 +165,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, bool bMakeVisible)
 {
     CView* pView = nullptr;
     if (!GetActiveView()) {
-        if ((pView = qobject_cast<CView*>(GetDlgItem(kFirstPaneId))))
+        if ((pView = qobject_cast<CView*>(GetDlgItem(AFX_IDW_PANE_FIRST))))
             SetActiveView(pView, false);
     }
     if (bMakeVisible) {
@@ -190,7 +189,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, bool bMakeVisible)
 
 void CFrameWnd::OnUpdateFrameTitle(bool bAddToTitle)
 {
-    const QString base = m_strTitle.isEmpty() ? AfxStrings::kAppTitle : m_strTitle;
+    const QString base = m_strTitle.isEmpty() ? AfxGetAppName() : m_strTitle;
     CDocument* doc = GetActiveDocument();
     if (bAddToTitle && doc && !doc->GetTitle().isEmpty())
         setWindowTitle(doc->GetTitle() + QStringLiteral(" - ") + base);

@@ -7,13 +7,11 @@
 #include "framework/CCmdTarget.h"
 #include "framework/CView.h"
 #include "framework/WinTypes.h"
+#include "framework/PlatformIds.h"
 
 struct CCreateContext;
 class CDocument;
 class QCloseEvent;
-
-// The id of a frame's first view (the platform's AFX_IDW_PANE_FIRST).
-inline constexpr UINT kFirstPaneId = 59648;
 
 // A frame window: a QMainWindow whose central widget (the client area) holds
 // the document views, each filling it (a frame that has several shows one at
@@ -46,7 +44,7 @@ public:
 
     // Makes a view with the context's view maker in the client area, with id
     // nID, on the context's document. Null when the context has no maker.
-    CView* CreateView(CCreateContext* pContext, UINT nID = kFirstPaneId);
+    CView* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
     // The widget the views live in (the central widget).
     QWidget* GetClientArea() const { return m_clientArea; }
     // The first descendant window (views, panes, bars) with this id.
@@ -57,7 +55,7 @@ public:
     // too, whatever their document) gets OnInitialUpdate, then ActivateFrame.
     void InitialUpdateFrame(CDocument* pDoc, bool bMakeVisible = true);
 
-    // The application part of the title ("DRAVIK Photo").
+    // The application part of the title (the program's name unless set).
     const QString& GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title) { m_strTitle = title; }
     // Window title: "<document title> - <title>", or the title alone.

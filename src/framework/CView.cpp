@@ -13,12 +13,9 @@
 #include "framework/CFrameWnd.h"
 #include "framework/CPrintInfo.h"
 #include "framework/WindowId.h"
+#include "framework/PlatformIds.h"
 
 namespace {
-
-constexpr UINT kIdFilePrint = 57607;
-constexpr UINT kIdFilePrintDirect = 57608;
-constexpr UINT kIdFilePrintPreview = 57609;
 
 CView::PrintDialogHook& PrintHook()
 {
@@ -222,9 +219,9 @@ bool CView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
 
 void CView::EnableStandardPrintCommands()
 {
-    AddCommand(kIdFilePrint, [this] { OnFilePrint(); });
-    AddCommand(kIdFilePrintDirect, [this] { OnFilePrintDirect(); });
-    AddCommand(kIdFilePrintPreview, [this] { OnFilePrintPreview(); });
+    AddCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    AddCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
+    AddCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 }
 
 void CView::paintEvent(QPaintEvent*)

@@ -16,12 +16,9 @@
 #include "framework/CView.h"
 #include "framework/FileDialog.h"
 #include "framework/GuardedApplication.h"
+#include "framework/PlatformIds.h"
 
 namespace {
-
-constexpr UINT kIdFileNew = 57600;
-constexpr UINT kIdFileOpen = 57601;
-constexpr UINT kIdAppExit = 57665;
 
 const QString kRecentSection = QStringLiteral("Recent File List");
 const QString kRecentEntry = QStringLiteral("File%1");
@@ -65,9 +62,9 @@ QString FullPath(const QString& path)
 CWinAppEx::CWinAppEx()
 {
     CurrentApp() = this;
-    AddCommand(kIdFileNew, [this] { OnFileNew(); });
-    AddCommand(kIdFileOpen, [this] { OnFileOpen(); });
-    AddCommand(kIdAppExit, [this] { OnAppExit(); });
+    AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    AddCommand(ID_APP_EXIT, [this] { OnAppExit(); });
 }
 
 CWinAppEx::~CWinAppEx()
@@ -286,9 +283,25 @@ void CWinAppEx::AddToRecentFileList(const QString& path)
     SaveStdProfileSettings();
 }
 
+QString CWinAppEx::GetAppName() const
+{
+    return m_strAppName.isEmpty() ? QCoreApplication::applicationName() : m_strAppName;
+}
+
+QString AfxGetAppName()
+{
+    const CWinAppEx* app = CWinAppEx::AfxGetApp();
+    return app ? app->GetAppName() : QCoreApplication::applicationName();
+}
+
 std::unique_ptr<QSettings> CWinAppEx::OpenSettings()
 {
-    return std::make_unique<QSettings>(QStringLiteral("DRAVIK Photo"), QStringLiteral("DRAVIK Photo"));
+    const CWinAppEx* app = AfxGetApp();
+    if (!app)
+        return std::make_unique<QSettings>(QCoreApplication::organizationName(),
+                                           QCoreApplication::applicationName());
+    const QString name = app->GetAppName();
+    return std::make_unique<QSettings>(app->m_strRegistryKey.isEmpty() ? name : app->m_strRegistryKey, name);
 }
 
 int CWinAppEx::GetProfileInt(const QString& section, const QString& entry, int nDefault) const
@@ -369,13 +382,18 @@ bool CWinAppEx::InitContextMenuManager()
 int AfxWinMain(int& argc, char** argv)
 {
     GuardedApplication qapp(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("DRAVIK Photo"));
-    QApplication::setApplicationName(QStringLiteral("DRAVIK Photo"));
     CWinAppEx* app = CWinAppEx::AfxGetApp();
     if (!app)
         return -1;
+    // Qt's own names follow the application object, so that anything opening
+    // settings without it finds the same store.
+    QApplication::setApplicationName(app->GetAppName());
+    QApplication::setOrganizationName(app->GetAppName());
     int code;
-    if (!app->InitInstance()) {
+    const bool started = app->InitInstance();
+    if (!app->GetRegistryKey().isEmpty())
+        QApplication::setOrganizationName(app->GetRegistryKey());
+    if (!started) {
         if (app->m_pMainWnd)
             app->m_pMainWnd->hide();
         code = app->ExitInstance();

@@ -72,7 +72,16 @@ public:
     virtual void AddToRecentFileList(const QString& path);
     QStringList GetRecentFileList() const { return m_recentFiles; }
 
-    // Settings store: QSettings with organisation and application "DRAVIK Photo".
+    // The program's name: message box titles, the frame's title and the
+    // settings location. The application object sets it; until then it is
+    // the process's application name.
+    void SetAppName(const QString& name) { m_strAppName = name; }
+    QString GetAppName() const;
+
+    // Settings store: QSettings with the key given to SetRegistryKey as the
+    // organisation (the program's name when there is none) and the
+    // program's name as the application. OpenSettings opens the current
+    // application's store; with no application, the process's names.
     void SetRegistryKey(const QString& key) { m_strRegistryKey = key; }
     const QString& GetRegistryKey() const { return m_strRegistryKey; }
     static std::unique_ptr<QSettings> OpenSettings();
@@ -128,6 +137,7 @@ private:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     std::unique_ptr<QWidget> m_ownedMainWnd;
     std::unique_ptr<CContextMenuManager> m_contextMenuManager;
+    QString m_strAppName;
     QString m_strRegistryKey;
     QStringList m_recentFiles;
     UINT m_nMaxMRU = 0;
@@ -138,6 +148,10 @@ inline CWinAppEx* AfxGetApp()
 {
     return CWinAppEx::AfxGetApp();
 }
+
+// The current application's name; the process's application name when there
+// is no application.
+QString AfxGetAppName();
 // The current application's main window, or null.
 QWidget* AfxGetMainWnd();
 

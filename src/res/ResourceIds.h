@@ -1,6 +1,7 @@
 #pragma once
 
-// Numeric resource and command ids, shared by every layer.
+// The program's numeric resource, command and control ids, shared by every
+// layer. The platform's own ids are in framework/PlatformIds.h.
 
 // Application: frame resources, templates, about box.
 inline constexpr unsigned IDR_MAINFRAME = 128;    // menu, accelerators, icon, collage template string
@@ -12,8 +13,6 @@ inline constexpr unsigned IDR_POPUP_EDIT = 119;
 inline constexpr unsigned IDS_EDIT_MENU = 306;
 inline constexpr unsigned IDS_TOOLBAR_CUSTOMIZE = 125;
 inline constexpr unsigned ID_VIEW_CUSTOMIZE = 126;
-inline constexpr unsigned AFX_IDS_APP_TITLE = 57344;
-inline constexpr unsigned AFX_IDS_OPENFILE = 61440;
 
 // Application looks (command range 205..219).
 inline constexpr unsigned ID_VIEW_APPLOOK_WIN_2000 = 205;
@@ -38,33 +37,7 @@ inline constexpr unsigned ID_VIEW_SELECTION = 32700;
 inline constexpr unsigned ID_VIEW_BATCH_PICTURE_BROWSER = 22700;
 inline constexpr unsigned ID_VIEW_BATCH_CONTROL_PANEL = 22705;
 inline constexpr unsigned ID_VIEW_BATCH_LIST = 22701;
-inline constexpr unsigned AFX_IDW_PANE_FIRST = 59648;
-inline constexpr unsigned IDW_BATCH_VIEW = AFX_IDW_PANE_FIRST + 50;
-inline constexpr unsigned AFX_IDW_MENUBAR = 59398;
-inline constexpr unsigned AFX_IDW_STATUS_BAR = 59393;
-inline constexpr unsigned AFX_IDW_REBAR = 59396;
-
-// Standard commands.
-inline constexpr unsigned ID_FILE_NEW = 57600;
-inline constexpr unsigned ID_FILE_OPEN = 57601;
-inline constexpr unsigned ID_FILE_SAVE = 57603;
-inline constexpr unsigned ID_FILE_SAVE_AS = 57604;
-inline constexpr unsigned ID_FILE_PRINT = 57607;
-inline constexpr unsigned ID_EDIT_COPY = 57634;
-inline constexpr unsigned ID_EDIT_CUT = 57635;
-inline constexpr unsigned ID_EDIT_PASTE = 57637;
-inline constexpr unsigned ID_EDIT_UNDO = 57643;
-inline constexpr unsigned ID_APP_ABOUT = 57664;
-inline constexpr unsigned ID_APP_EXIT = 57665;
-inline constexpr unsigned ID_NEXT_PANE = 57680;
-inline constexpr unsigned ID_PREV_PANE = 57681;
-inline constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
-
-// Status bar indicators.
-inline constexpr unsigned ID_SEPARATOR = 0;
-inline constexpr unsigned ID_INDICATOR_CAPS = 59137;
-inline constexpr unsigned ID_INDICATOR_NUM = 59138;
-inline constexpr unsigned ID_INDICATOR_SCRL = 59139;
+inline constexpr unsigned IDW_BATCH_VIEW = 59648 + 50; // the platform's first view id + 50
 
 // Batch mode: menus and their commands.
 inline constexpr unsigned IDR_FULLSCREEN_MENU = 9332; // "Fullscreen" popup
@@ -101,6 +74,30 @@ inline constexpr unsigned IDC_BATCH_TABS = 9316;
 inline constexpr unsigned IDD_TEXT_SETTINGS = 9324;
 inline constexpr unsigned IDC_BATCH_LIST = 22703;
 inline constexpr unsigned IDC_BATCH_CONTROL_VIEW = 22704;
+
+// Dialog controls.
+inline constexpr unsigned IDC_EDIT_LEFT = 21027; // margin dialog
+inline constexpr unsigned IDC_EDIT_RIGHT = 21028;
+inline constexpr unsigned IDC_MARGIN_COLOR = 21037;
+inline constexpr unsigned IDC_SPIN_RADIUS = 21038;
+inline constexpr unsigned IDC_SPIN_MARGIN = 21039;
+inline constexpr unsigned IDC_SPIN_TOP = 21040;
+inline constexpr unsigned IDC_SPIN_BOTTOM = 21041;
+inline constexpr unsigned IDC_SPIN_LEFT = 21042;
+inline constexpr unsigned IDC_SPIN_RIGHT = 21043;
+inline constexpr unsigned IDC_EDIT_RADIUS = 21044;
+inline constexpr unsigned IDC_CHECK_SAME_MARGINS = 21045;
+inline constexpr unsigned IDC_EDIT_MARGIN = 21046;
+inline constexpr unsigned IDC_EDIT_TOP = 21047;
+inline constexpr unsigned IDC_EDIT_BOTTOM = 21048;
+inline constexpr unsigned IDC_EDIT_QUALITY = 21023; // save-format dialog
+inline constexpr unsigned IDC_COMBO_FORMAT = 21055;
+inline constexpr unsigned IDC_SPIN_QUALITY = 21074;
+inline constexpr unsigned IDC_PROGRESS = 21062; // progress dialog
+inline constexpr unsigned IDC_STATUS = 21063;
+inline constexpr unsigned IDC_COUNT = 21064;
+inline constexpr unsigned IDC_SLIDER_OPACITY = 21052; // picture overlay dialog
+inline constexpr unsigned IDC_EDIT_OPACITY = 21053;
 
 // Picture browser: the command that opens the full-screen window on a batch
 // thumbnail, the splitter of the "Picture Browser" panes and the trees.

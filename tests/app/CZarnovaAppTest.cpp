@@ -44,6 +44,7 @@
 #include "framework/CView.h"
 #include "framework/FileDialog.h"
 #include "framework/MenuResource.h"
+#include "framework/PlatformIds.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 
@@ -140,6 +141,10 @@ TEST_F(StartedApp, StartsUpInOrder)
     EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, 0x3Fu);
     EXPECT_EQ(theApp.m_strAppID, "Zarnova.AppID.NoVersion");
     EXPECT_EQ(theApp.GetRegistryKey(), "DRAVIK Photo");
+    // Its own name, not the process's.
+    QCoreApplication::setApplicationName("other");
+    EXPECT_EQ(theApp.GetAppName(), "DRAVIK Photo");
+    QCoreApplication::setApplicationName("DRAVIK Photo");
     EXPECT_EQ(QGuiApplication::desktopFileName(), "dravik-photo");
     EXPECT_EQ(theApp.m_osVersion.dwOSVersionInfoSize, 284u);
     EXPECT_FALSE(theApp.m_bTaskbarInteraction);

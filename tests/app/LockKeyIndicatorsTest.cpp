@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/LockKeyIndicators.h"
+#include "framework/PlatformIds.h"
 #include "res/ResourceIds.h"
 
 TEST(LockKeyIndicatorsTest, LabelsFollowTheReader)

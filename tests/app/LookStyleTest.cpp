@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <set>
 
 #include <QApplication>
@@ -53,4 +54,30 @@ TEST(LookStyleTest, UnknownIdIsOffice2007InTheSchemeChosenLast)
     }
     LookStyle::Apply(ID_VIEW_APPLOOK_OFF_2007_AQUA);
     EXPECT_EQ(LookStyle::Apply(212), ID_VIEW_APPLOOK_OFF_2007_AQUA);
+}
+
+TEST(LookStyleTest, TextIsReadableAndTheNamedSchemesShowTheirColour)
+{
+    for (unsigned id : kLooks) {
+        const QPalette pal = LookStyle(id).standardPalette();
+        const int window = pal.color(QPalette::Window).lightness();
+        EXPECT_GT(std::abs(pal.color(QPalette::WindowText).lightness() - window), 120) << id;
+        EXPECT_GT(std::abs(pal.color(QPalette::HighlightedText).lightness() -
+                           pal.color(QPalette::Highlight).lightness()),
+                  100)
+            << id;
+    }
+    const QColor blue = LookStyle(ID_VIEW_APPLOOK_OFF_2007_BLUE).standardPalette().color(QPalette::Window);
+    EXPECT_GT(blue.blue(), blue.red() + 40);
+    const QColor black = LookStyle(ID_VIEW_APPLOOK_OFF_2007_BLACK).standardPalette().color(QPalette::Window);
+    EXPECT_LT(black.lightness(), 110);
+    const QColor silver =
+        LookStyle(ID_VIEW_APPLOOK_OFF_2007_SILVER).standardPalette().color(QPalette::Window);
+    EXPECT_LT(silver.hslSaturation(), 60);
+    EXPECT_GT(silver.lightness(), 170);
+    const QColor aqua = LookStyle(ID_VIEW_APPLOOK_OFF_2007_AQUA).standardPalette().color(QPalette::Window);
+    EXPECT_GT(aqua.green(), aqua.red());
+    EXPECT_GT(aqua.blue(), aqua.red());
+    EXPECT_GE(aqua.hslHue(), 170);
+    EXPECT_LE(aqua.hslHue(), 210);
 }

@@ -11,6 +11,7 @@
 #include "collage/support/FrameFixtures.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -45,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                       IntListCase{"12px 8", 2, {12, 8}}, IntListCase{"5 6 7", 2, {5, 6}},
                       IntListCase{"99999999999 -99999999999", 2, {INT_MAX, INT_MIN}},
                       IntListCase{"2147483647 -2147483648", 2, {INT_MAX, INT_MIN}},
-                      IntListCase{"2147483648", 1, {INT_MAX}}));
+                      IntListCase{"2147483648", 1, {INT_MAX}}),
+    [](const ::testing::TestParamInfo<IntListCase>& info) {
+        return std::to_string(info.index) + "_" + support::CaseName(info.param.text);
+    });
 
 // Runs each test in an empty working folder of its own.
 class FrameFolderTest : public ::testing::Test

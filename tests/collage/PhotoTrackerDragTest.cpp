@@ -8,7 +8,7 @@
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/PhotoTracker.h"
-#include "support/TrackerHost.h"
+#include "collage/support/TrackerHost.h"
 #include "support/Pixels.h"
 
 namespace {
@@ -333,6 +333,12 @@ TEST_P(PhotoTrackerResize, CornerDragResizesAboutTheCentre)
 INSTANTIATE_TEST_SUITE_P(Table, PhotoTrackerResize,
                          testing::Values(ResizeCase{1.0, 0, 60}, ResizeCase{1.0, 30, 60},
                                          ResizeCase{0.5, 0, 40}, ResizeCase{0.5, 30, 40},
-                                         ResizeCase{1.0, 30, -40}));
+                                         ResizeCase{1.0, 30, -40}),
+                         [](const testing::TestParamInfo<ResizeCase>& info) {
+                             const ResizeCase& c = info.param;
+                             return "Zoom" + std::to_string(int(c.zoom * 100)) + "Turn" +
+                                    std::to_string(c.rotation) + (c.dx < 0 ? "DragMinus" : "Drag") +
+                                    std::to_string(c.dx < 0 ? -c.dx : c.dx);
+                         });
 
 } // namespace

@@ -1,5 +1,6 @@
 // The sample frames and backgrounds on photo trackers. With DRAVIK_SCREENSHOT_DIR set, the
-// hosts are also saved there as pictures to be looked at.
+// hosts are also saved there as pictures to be looked at (the backgrounds' scene is drawn
+// only then).
 
 #include <set>
 
@@ -15,7 +16,7 @@
 #include "collage/FrameFiles.h"
 #include "collage/PhotoTracker.h"
 #include "common/ImageHelpers.h"
-#include "support/TrackerHost.h"
+#include "collage/support/TrackerHost.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
 
@@ -129,6 +130,9 @@ TEST_F(SampleContent, BackgroundsBehindFramedTurnedTranslucentPhotos)
         EXPECT_GE(img.columns(), 800u);
         thumbs.push_back(Background(path, QSize(140, 105)));
     }
+    // The scene below is drawn to be looked at; the tracker tests check its opacity.
+    if (support::ScreenshotDir().isEmpty())
+        return;
 
     TrackerHost host(&doc);
     host.resize(1100, 760);

@@ -162,16 +162,18 @@ TEST_F(PhotoTrackerTest, OpacityAndNoBorder)
 // The screen picture may come from a reduced copy, but must have the size the full photo gives.
 TEST_F(PhotoTrackerTest, ReducedCopyGivesTheFullPicturesSizes)
 {
-    Magick::Image photo = support::PhotoLike(2401, 1799);
+    // Odd sides, so that the reduced copy's aspect differs from the full picture's; a
+    // small stored size, so that the JPEG is decoded at an eighth.
+    Magick::Image photo = support::PhotoLike(241, 181);
     photo.magick("JPEG");
     const QString path = Write(QStringLiteral("big.jpg"), photo);
     Magick::Image full;
     full.read(path.toStdString());
-    const int id = AddItem(path, 0, 0, false);
+    const int id = AddItem(path, 20, 15, false);
     PhotoTracker t(&doc);
     ASSERT_TRUE(t.Load(id));
-    EXPECT_LT(t.m_image.columns(), 2401u / 2) << "the kept copy should be reduced";
-    for (auto [w, h] : {std::pair{350, 262}, {349, 300}, {100, 1}, {1, 1}, {1000, 1000}, {2400, 1800}}) {
+    EXPECT_LT(t.m_image.columns(), 241u / 2) << "the kept copy should be reduced";
+    for (auto [w, h] : {std::pair{35, 26}, {34, 30}, {10, 1}, {1, 1}, {100, 100}, {240, 180}}) {
         Magick::Image want = full;
         want.zoom(Magick::Geometry(w, h));
         Magick::Image out;
@@ -184,42 +186,45 @@ TEST_F(PhotoTrackerTest, ReducedCopyGivesTheFullPicturesSizes)
 TEST_F(PhotoTrackerTest, ExportStartsFromTheFullPicture)
 {
     // One-pixel stripes survive only at full resolution.
-    Magick::Image stripes(Magick::Geometry(1600, 1200), Magick::Color("white"));
+    Magick::Image stripes(Magick::Geometry(200, 150), Magick::Color("white"));
     stripes.classType(Magick::DirectClass);
-    Magick::PixelPacket* px = stripes.getPixels(0, 0, 1600, 1200);
-    for (int i = 0; i < 1600 * 1200; i += 2)
+    Magick::PixelPacket* px = stripes.getPixels(0, 0, 200, 150);
+    for (int i = 0; i < 200 * 150; i += 2)
         px[i].red = px[i].green = px[i].blue = 0;
     stripes.syncPixels();
-    const int id = AddItem(Write(QStringLiteral("stripes.png"), stripes), 1600, 1200, false);
-    Item(id).x = 900;
-    Item(id).y = 700;
+    const int id = AddItem(Write(QStringLiteral("stripes.png"), stripes), 200, 150, false);
+    Item(id).x = 200;
+    Item(id).y = 150;
     PhotoTracker t(&doc);
     t.m_dZoom = 0.1;
     ASSERT_TRUE(t.Load(id));
-    ASSERT_LT(t.m_image.columns(), 800u);
+    ASSERT_LT(t.m_image.columns(), 100u);
 
-    Magick::Image target(Magick::Geometry(1800, 1400), Magick::Color("red"));
+    Magick::Image target(Magick::Geometry(400, 300), Magick::Color("red"));
     t.RenderTo(target);
     int contrast = 0;
-    for (int x = 800; x < 820; ++x) {
-        const int a = ScaleQuantumToChar(target.pixelColor(x, 700).greenQuantum());
-        const int b = ScaleQuantumToChar(target.pixelColor(x + 1, 700).greenQuantum());
+    for (int x = 190; x < 210; ++x) {
+        const int a = ScaleQuantumToChar(target.pixelColor(x, 150).greenQuantum());
+        const int b = ScaleQuantumToChar(target.pixelColor(x + 1, 150).greenQuantum());
         contrast = std::max(contrast, std::abs(a - b));
     }
     EXPECT_GT(contrast, 200);
-    // Placed centred on the item: red is left only outside its 1600 x 1200 box.
-    EXPECT_EQ(ScaleQuantumToChar(target.pixelColor(99, 700).redQuantum()), 255);
-    EXPECT_EQ(ScaleQuantumToChar(target.pixelColor(99, 700).greenQuantum()), 0);
-    EXPECT_NE(ScaleQuantumToChar(target.pixelColor(101, 700).greenQuantum()) +
-                  ScaleQuantumToChar(target.pixelColor(102, 700).greenQuantum()),
+    // Placed centred on the item: red is left only outside its 200 x 150 box.
+    EXPECT_EQ(ScaleQuantumToChar(target.pixelColor(99, 150).redQuantum()), 255);
+    EXPECT_EQ(ScaleQuantumToChar(target.pixelColor(99, 150).greenQuantum()), 0);
+    EXPECT_NE(ScaleQuantumToChar(target.pixelColor(101, 150).greenQuantum()) +
+                  ScaleQuantumToChar(target.pixelColor(102, 150).greenQuantum()),
               0);
-    EXPECT_EQ(ScaleQuantumToChar(target.pixelColor(900, 99).greenQuantum()), 0);
+    EXPECT_EQ(ScaleQuantumToChar(target.pixelColor(200, 74).greenQuantum()), 0);
+    EXPECT_NE(ScaleQuantumToChar(target.pixelColor(200, 76).greenQuantum()) +
+                  ScaleQuantumToChar(target.pixelColor(201, 76).greenQuantum()),
+              0);
 
     // With the file gone the export still has the photo, from the screen copy.
     ASSERT_TRUE(QFile::remove(Item(id).path));
-    Magick::Image again(Magick::Geometry(1800, 1400), Magick::Color("red"));
+    Magick::Image again(Magick::Geometry(400, 300), Magick::Color("red"));
     t.RenderTo(again);
-    EXPECT_NE(ScaleQuantumToChar(again.pixelColor(900, 700).greenQuantum()), 0);
+    EXPECT_NE(ScaleQuantumToChar(again.pixelColor(200, 150).greenQuantum()), 0);
 }
 
 // A zoom too small for a whole pixel still builds a 1 x 1 photo, not the full picture.

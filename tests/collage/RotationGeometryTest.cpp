@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "collage/RotationGeometry.h"
+#include "support/CaseNames.h"
 
 void PrintTo(const CRect& r, std::ostream* os)
 {
@@ -38,7 +39,11 @@ INSTANTIATE_TEST_SUITE_P(Table, RotatedBounds,
                                          BoundsCase{-30, {0, 0, 100, 50}, {-5, -21, 105, 71}},
                                          BoundsCase{180, {0, 0, 100, 50}, {0, 0, 100, 50}},
                                          BoundsCase{-179, {10, 20, 110, 70}, {9, 19, 110, 70}},
-                                         BoundsCase{30, {-5, -5, 5, 5}, {-6, -6, 6, 6}}));
+                                         BoundsCase{30, {-5, -5, 5, 5}, {-6, -6, 6, 6}}),
+                         [](const testing::TestParamInfo<BoundsCase>& info) {
+                             const int a = info.param.angle;
+                             return (a < 0 ? "AngleMinus" : "Angle") + std::to_string(a < 0 ? -a : a);
+                         });
 
 struct FitCase
 {
@@ -75,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A frame wider than the box: the photo stops at one column instead of turning around.
         FitCase{"shrunk below the extras", {0, 0, 200, 100}, 0, 50, 100, 100, {99, 50, 100, 50}},
         FitCase{"zero height is left alone", {0, 0, 200, 0}, 90, 300, 0, 0, {0, 0, 200, 0}},
-        FitCase{"stored angle beyond the range", {0, 0, 200, 100}, 400, 300, 0, 0, {-38, -19, 239, 119}}));
+        FitCase{"stored angle beyond the range", {0, 0, 200, 100}, 400, 300, 0, 0, {-38, -19, 239, 119}}),
+    support::ByCaseName{});
 
 // Independent of the search: the grown width is the last whose rotated width stays within the box,
 // the shrunk one the last still reaching it.

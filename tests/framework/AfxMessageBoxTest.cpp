@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include "framework/AfxMessageBox.h"
+#include "framework/CWinAppEx.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ TEST(AfxMessageBox, SetHookReturnsThePreviousOne)
 
 struct BoxCase
 {
+    const char* name;
     UINT type;
     QMessageBox::StandardButton press;
     int answer;
@@ -85,13 +88,27 @@ TEST_P(AfxMessageBoxShown, ButtonsIconsAndAnswers)
     EXPECT_EQ(icon, c.icon);
 }
 
+TEST(AfxMessageBoxTitle, IsTheApplicationsName)
+{
+    CWinAppEx app;
+    app.SetAppName("Sample Name");
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    PressLater(QMessageBox::Ok, &title, &text, &icon);
+    EXPECT_EQ(AfxMessageBox("text"), IDOK);
+    EXPECT_EQ(title, "Sample Name");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Types, AfxMessageBoxShown,
-    ::testing::Values(BoxCase{MB_OK, QMessageBox::Ok, IDOK, QMessageBox::Warning},
-                      BoxCase{MB_OK | MB_ICONINFORMATION, QMessageBox::Ok, IDOK, QMessageBox::Information},
-                      BoxCase{MB_OK | MB_ICONSTOP, QMessageBox::NoButton, IDOK, QMessageBox::Critical},
-                      BoxCase{MB_OKCANCEL, QMessageBox::Cancel, IDCANCEL, QMessageBox::Warning},
-                      BoxCase{MB_YESNO, QMessageBox::No, IDNO, QMessageBox::Question},
-                      BoxCase{MB_YESNOCANCEL, QMessageBox::Yes, IDYES, QMessageBox::Question},
-                      BoxCase{MB_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL, QMessageBox::Question},
-                      BoxCase{MB_YESNO | MB_ICONEXCLAMATION, QMessageBox::Yes, IDYES, QMessageBox::Warning}));
+    ::testing::Values(
+        BoxCase{"Ok", MB_OK, QMessageBox::Ok, IDOK, QMessageBox::Warning},
+        BoxCase{"OkInformation", MB_OK | MB_ICONINFORMATION, QMessageBox::Ok, IDOK, QMessageBox::Information},
+        BoxCase{"OkStopClosed", MB_OK | MB_ICONSTOP, QMessageBox::NoButton, IDOK, QMessageBox::Critical},
+        BoxCase{"OkCancelCancel", MB_OKCANCEL, QMessageBox::Cancel, IDCANCEL, QMessageBox::Warning},
+        BoxCase{"YesNoNo", MB_YESNO, QMessageBox::No, IDNO, QMessageBox::Question},
+        BoxCase{"YesNoCancelYes", MB_YESNOCANCEL, QMessageBox::Yes, IDYES, QMessageBox::Question},
+        BoxCase{"YesNoCancelClosed", MB_YESNOCANCEL, QMessageBox::NoButton, IDCANCEL, QMessageBox::Question},
+        BoxCase{"YesNoExclamationYes", MB_YESNO | MB_ICONEXCLAMATION, QMessageBox::Yes, IDYES,
+                QMessageBox::Warning}),
+    support::ByCaseName{});

@@ -7,7 +7,7 @@
 #include "framework/CContextMenuManager.h"
 #include "framework/CFrameWnd.h"
 #include "framework/CWinAppEx.h"
-#include "support/FrameworkTestSupport.h"
+#include "framework/support/FrameworkTestSupport.h"
 
 using namespace fwtest;
 

@@ -7,7 +7,7 @@
 #include "framework/CFrameWndEx.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CWinAppEx.h"
-#include "support/FrameworkTestSupport.h"
+#include "framework/support/FrameworkTestSupport.h"
 
 using namespace fwtest;
 
@@ -112,7 +112,7 @@ TEST(CDocTemplateDocuments, OpenWithoutDocumentMakesDocumentAndFrame)
     auto* frame = qobject_cast<CFrameWnd*>(tmpl->GetCreatedFrame());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(app.m_pMainWnd, frame);
-    auto* view = qobject_cast<CView*>(frame->GetDlgItem(kFirstPaneId));
+    auto* view = qobject_cast<CView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetDocument(), doc);
     EXPECT_EQ(frame->GetActiveView(), view);
@@ -141,10 +141,10 @@ TEST(CDocTemplateFrame, InitialUpdateReachesEveryViewOfTheFrame)
     CCreateContext context;
     context.m_pNewViewClass = [&log](QWidget* parent) { return new LogView("main", &log, parent); };
     context.m_pCurrentDoc = collageDoc;
-    CView* mainView = frame.CreateView(&context, kFirstPaneId);
+    CView* mainView = frame.CreateView(&context, AFX_IDW_PANE_FIRST);
     context.m_pNewViewClass = [&log](QWidget* parent) { return new LogView("batch", &log, parent); };
     context.m_pCurrentDoc = batchDoc;
-    CView* batchView = frame.CreateView(&context, kFirstPaneId + 50);
+    CView* batchView = frame.CreateView(&context, AFX_IDW_PANE_FIRST + 50);
     batchView->hide();
 
     // A pane holding a view deep inside, on the collage document.

@@ -8,7 +8,7 @@
 #include "framework/AfxStrings.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CWinAppEx.h"
-#include "support/FrameworkTestSupport.h"
+#include "framework/support/FrameworkTestSupport.h"
 
 using namespace fwtest;
 

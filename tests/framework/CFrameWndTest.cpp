@@ -11,7 +11,7 @@
 #include "framework/CWinAppEx.h"
 #include "framework/MenuResource.h"
 #include "framework/WindowId.h"
-#include "support/FrameworkTestSupport.h"
+#include "framework/support/FrameworkTestSupport.h"
 
 using namespace fwtest;
 
@@ -124,10 +124,10 @@ TEST(CFrameWnd, ViewsFillTheClientAreaAndAreFoundById)
     context.m_pCurrentDoc = &doc;
     CView* first = frame.CreateView(&context);
     CView* second = frame.CreateView(&context, 59698);
-    EXPECT_EQ(first->GetDlgCtrlID(), kFirstPaneId);
+    EXPECT_EQ(first->GetDlgCtrlID(), AFX_IDW_PANE_FIRST);
     EXPECT_EQ(second->GetDlgCtrlID(), 59698u);
     EXPECT_EQ(frame.GetDlgItem(59698), second);
-    EXPECT_EQ(frame.GetDlgItem(kFirstPaneId), first);
+    EXPECT_EQ(frame.GetDlgItem(AFX_IDW_PANE_FIRST), first);
     EXPECT_EQ(frame.GetDlgItem(1), nullptr);
     EXPECT_EQ(first->GetParentFrame(), &frame);
     EXPECT_EQ(doc.GetViews().size(), 2u);

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "framework/CPrintInfo.h"
-#include "support/FrameworkTestSupport.h"
+#include "framework/support/FrameworkTestSupport.h"
 
 using namespace fwtest;
 

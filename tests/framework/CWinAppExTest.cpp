@@ -12,7 +12,7 @@
 #include "framework/CFrameWndEx.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CWinAppEx.h"
-#include "support/FrameworkTestSupport.h"
+#include "framework/support/FrameworkTestSupport.h"
 
 using namespace fwtest;
 
@@ -69,10 +69,10 @@ protected:
         context.m_pCurrentDoc = collageDoc;
         ASSERT_TRUE(frame->LoadFrame(128, &context));
         collageView = frame->GetActiveView() ? frame->GetActiveView()
-                                             : qobject_cast<CView*>(frame->GetDlgItem(kFirstPaneId));
+                                             : qobject_cast<CView*>(frame->GetDlgItem(AFX_IDW_PANE_FIRST));
         context.m_pNewViewClass = [](QWidget* parent) { return new LogView("batch", nullptr, parent); };
         context.m_pCurrentDoc = batchDoc;
-        batchView = frame->CreateView(&context, kFirstPaneId + 50);
+        batchView = frame->CreateView(&context, AFX_IDW_PANE_FIRST + 50);
         batchView->hide();
         ASSERT_EQ(collage->OpenDocumentFile(QString()), collageDoc);
         ASSERT_EQ(batch->OpenDocumentFile(QString()), batchDoc);
@@ -243,6 +243,29 @@ TEST(CWinAppExSettings, ProfileValuesUnderDravikPhoto)
     EXPECT_EQ(store.value("Settings/ApplicationLook").toInt(), 212);
     EXPECT_TRUE(store.fileName().startsWith(settings.Path()));
     EXPECT_TRUE(store.fileName().contains("DRAVIK Photo/DRAVIK Photo"));
+}
+
+TEST(CWinAppExSettings, StoreFollowsTheRegistryKeyAndTheProgramsName)
+{
+    SettingsSandbox settings;
+    CWinAppEx app;
+    EXPECT_EQ(AfxGetAppName(), "DRAVIK Photo"); // the process's name until the application names itself
+    app.SetAppName("Sample Name");
+    EXPECT_EQ(AfxGetAppName(), "Sample Name");
+    const struct
+    {
+        const char* key;
+        const char* organisation;
+    } cases[] = {{"", "Sample Name"}, {"Some Vendor", "Some Vendor"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        app.SetRegistryKey(c.key);
+        EXPECT_TRUE(app.WriteProfileString("Settings", "Where", c.organisation));
+        QSettings store(c.organisation, "Sample Name");
+        EXPECT_EQ(store.value("Settings/Where").toString(), c.organisation);
+        EXPECT_TRUE(store.fileName().contains(QString(c.organisation) + "/Sample Name"));
+    }
+    EXPECT_FALSE(QSettings("DRAVIK Photo", "DRAVIK Photo").contains("Settings/Where"));
 }
 
 TEST(CWinAppExVersion, ReportsACurrentDesktop)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CDialog.h"
+#include "res/ResourceIds.h"
 
 class PhotoObject;
 class QLineEdit;
@@ -15,8 +16,6 @@ class CPhotoDlg : public CDialog
 
 public:
     static constexpr unsigned IDD = 9323;
-    static constexpr unsigned IDC_SLIDER_OPACITY = 21052;
-    static constexpr unsigned IDC_EDIT_OPACITY = 21053;
     static constexpr int kMinOpacity = 64;
     static constexpr int kMaxOpacity = 255;
 

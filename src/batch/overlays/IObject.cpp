@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <Magick++.h>
+
 #include "framework/CArchive.h"
 
 IObject::IObject()

@@ -2,11 +2,13 @@
 
 #include <memory>
 
-#include <Magick++.h>
-
 #include "framework/CPoint.h"
 #include "framework/CRect.h"
 #include "framework/CRectTracker.h"
+
+namespace Magick {
+class Image;
+}
 
 class CArchive;
 class QPainter;

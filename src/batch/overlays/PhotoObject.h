@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include <Magick++.h>
+
 #include "batch/overlays/IObject.h"
 
 // A picture stamped onto converted photos, stretched to its rectangle and

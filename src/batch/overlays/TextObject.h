@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <Magick++.h>
+
 #include "batch/overlays/IObject.h"
 
 // A text stamped onto converted photos. Its rectangle always has the measured

@@ -84,13 +84,48 @@ TEST(FilterRecordTest, StoreWritesTheOwnFieldsOnly)
     EXPECT_EQ(StoreBytes(*CreateFilter("Scale")), Int32s({2, 100, 0, 0}));
     EXPECT_EQ(StoreBytes(*CreateFilter("Grayscale")), QByteArray());
     EXPECT_EQ(StoreBytes(*CreateFilter("Sepia")), QByteArray());
-    EXPECT_EQ(StoreBytes(*CreateFilter("AutoContrast")), Int32s({0}));
-    EXPECT_EQ(StoreBytes(*CreateFilter("Sharpen")), Int32s({1}));
-    EXPECT_EQ(StoreBytes(*CreateFilter("Brightness")), Int32s({0}));
 
     auto brightness = CreateFilter("Brightness");
     As<BrightnessFilter>(brightness)->m_nLevel = -7;
     EXPECT_EQ(StoreBytes(*brightness), Bytes({0xF9, 0xFF, 0xFF, 0xFF}));
+}
+
+namespace {
+
+// The filters whose record is one 32-bit setting.
+struct OneSettingCase
+{
+    const char* name;
+    int defaultValue;
+    int inRange; // a value the page offers, other than the default
+    int& (*setting)(Filter&);
+};
+
+const OneSettingCase kOneSetting[] = {
+    {"AutoContrast", 0, 1, [](Filter& f) -> int& { return static_cast<AutoContrastFilter&>(f).m_nLevel; }},
+    {"Sharpen", 1, 5, [](Filter& f) -> int& { return static_cast<SharpenFilter&>(f).m_nRadius; }},
+    {"Brightness", 0, -7, [](Filter& f) -> int& { return static_cast<BrightnessFilter&>(f).m_nLevel; }},
+};
+
+} // namespace
+
+TEST(FilterRecordTest, OneSettingFiltersStoreLoadAndResetIt)
+{
+    const QByteArray tail = Bytes({0x55});
+    for (const OneSettingCase& c : kOneSetting) {
+        SCOPED_TRACE(c.name);
+        auto f = CreateFilter(c.name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(c.setting(*f), c.defaultValue);
+        EXPECT_EQ(StoreBytes(*f), Int32s({c.defaultValue}));
+        // Load reads exactly the record (values beyond the page's range are
+        // bounded: see below).
+        EXPECT_EQ(LoadBytes(*f, Int32s({c.inRange}) + tail), 1);
+        EXPECT_EQ(c.setting(*f), c.inRange);
+        EXPECT_EQ(StoreBytes(*f), Int32s({c.inRange}));
+        f->Reset();
+        EXPECT_EQ(c.setting(*f), c.defaultValue);
+    }
 }
 
 TEST(FilterRecordTest, LoadReadsExactlyTheRecordAndBoundsItsValues)
@@ -170,21 +205,6 @@ TEST(FilterResetTest, BackToDefaultsButScaleKeepsItsCustomSize)
     EXPECT_EQ(s->m_nWidth, 640);
     EXPECT_EQ(s->m_nHeight, 480);
     EXPECT_TRUE(scale->m_bEnabled) << "the document clears the flag, not Reset";
-
-    auto autoContrast = CreateFilter("AutoContrast");
-    As<AutoContrastFilter>(autoContrast)->m_nLevel = 1;
-    autoContrast->Reset();
-    EXPECT_EQ(As<AutoContrastFilter>(autoContrast)->m_nLevel, 0);
-
-    auto sharpen = CreateFilter("Sharpen");
-    As<SharpenFilter>(sharpen)->m_nRadius = 9;
-    sharpen->Reset();
-    EXPECT_EQ(As<SharpenFilter>(sharpen)->m_nRadius, 1);
-
-    auto brightness = CreateFilter("Brightness");
-    As<BrightnessFilter>(brightness)->m_nLevel = -4;
-    brightness->Reset();
-    EXPECT_EQ(As<BrightnessFilter>(brightness)->m_nLevel, 0);
 }
 
 TEST(FilterCloneTest, CopyHasTheSameStateAndIsIndependent)
@@ -263,14 +283,25 @@ TEST(ScaleFilterTest, InterpolationPicksTheResamplingFilter)
         EXPECT_EQ(image.filterType(), c.expected);
     }
 
-    // Nearest neighbour keeps source values; bicubic blends neighbours.
+    // Nearest neighbour repeats each source pixel three times each way;
+    // bicubic blends the checker's sharp steps into values between them.
     ScaleFilter nearest("Scale"), bicubic("Scale");
     nearest.m_nInterpolation = 0;
     nearest.m_nPercent = bicubic.m_nPercent = 300;
-    Magick::Image a = Gradient(30, 30), b = Gradient(30, 30);
+    const Magick::Image source = Gradient(30, 30);
+    Magick::Image a = source, b = source;
     nearest.Apply(a);
     bicubic.Apply(b);
-    EXPECT_NE(a.signature(), b.signature());
+    ASSERT_EQ(a.columns(), 90u);
+    ASSERT_EQ(b.columns(), 90u);
+    int blended = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            EXPECT_EQ(PixelAt(a, 3 * x + 1, 3 * y + 1), PixelAt(source, x, y)) << x << "," << y;
+            const int blue = PixelAt(b, 3 * x, 3 * y).b;
+            blended += blue > 10 && blue < 190;
+        }
+    EXPECT_GT(blended, 100);
 }
 
 TEST(GrayscaleFilterTest, MakesEveryPixelGray)
@@ -320,25 +351,44 @@ TEST(AutoContrastFilterTest, StretchesTheRangeWhateverTheLevel)
     EXPECT_EQ(signatures[0], signatures[1]);
 }
 
-TEST(SharpenFilterTest, UnsharpMaskWithSigmaTheRootOfTheRadius)
+// Two flat grey halves, `dark` left of column 20 and `light` from it on.
+Magick::Image Edge(int dark, int light)
 {
-    for (int radius : {1, 4, 9, 20}) {
+    Magick::Image image = SolidPicture(40, 4, "black");
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int v = x < 20 ? dark : light;
+            SetPixelAt(image, x, y, {v, v, v});
+        }
+    return image;
+}
+
+TEST(SharpenFilterTest, OvershootsEdgesOverAWidthGrowingWithTheRadiusAndSparesFaintOnes)
+{
+    int reach[2] = {0, 0}; // how far from the edge the dark side is darkened
+    for (int i = 0; i < 2; ++i) {
+        const int radius = i == 0 ? 1 : 9;
         SCOPED_TRACE(radius);
         SharpenFilter f("Sharpen");
         f.m_nRadius = radius;
-        Magick::Image filtered = Gradient(40, 30);
-        f.Apply(filtered);
-
-        Magick::Image expected = Gradient(40, 30);
-        expected.unsharpmask(radius, std::sqrt(double(radius)), 1.0, 0.05);
-        Magick::Image otherSigma = Gradient(40, 30);
-        otherSigma.unsharpmask(radius, radius + 1.0, 1.0, 0.05);
-
-        EXPECT_EQ(filtered.signature(), expected.signature());
-        if (radius > 1) { // with radius 1 the kernel is too small for the sigma to show
-            EXPECT_NE(filtered.signature(), otherSigma.signature());
-        }
+        Magick::Image image = Edge(80, 170);
+        f.Apply(image);
+        EXPECT_LT(PixelAt(image, 19, 1).r, 80 - 10) << "dark side next to the edge";
+        EXPECT_GT(PixelAt(image, 20, 1).r, 170 + 10) << "light side next to the edge";
+        EXPECT_EQ(PixelAt(image, 0, 1).r, 80) << "flat far from the edge";
+        EXPECT_EQ(PixelAt(image, 39, 1).r, 170);
+        while (reach[i] < 19 && PixelAt(image, 19 - reach[i], 1).r < 80)
+            ++reach[i];
     }
+    EXPECT_GT(reach[1], reach[0] + 2);
+
+    // An edge below the mask's threshold (5 % of the range) is left as it is.
+    SharpenFilter faint("Sharpen");
+    faint.m_nRadius = 4;
+    Magick::Image image = Edge(100, 108);
+    faint.Apply(image);
+    EXPECT_EQ(PixelAt(image, 19, 1).r, 100);
+    EXPECT_EQ(PixelAt(image, 20, 1).r, 108);
 }
 
 TEST(BrightnessFilterTest, GammaFromTheLevel)

@@ -40,12 +40,12 @@ private:
 
 QLineEdit* Edit(QWidget* dlg)
 {
-    return dlg->findChild<QLineEdit*>(QString::number(CPhotoDlg::IDC_EDIT_OPACITY));
+    return dlg->findChild<QLineEdit*>(QString::number(IDC_EDIT_OPACITY));
 }
 
 QSlider* Slider(QWidget* dlg)
 {
-    return dlg->findChild<QSlider*>(QString::number(CPhotoDlg::IDC_SLIDER_OPACITY));
+    return dlg->findChild<QSlider*>(QString::number(IDC_SLIDER_OPACITY));
 }
 
 void Type(QLineEdit* edit, const QString& text)
