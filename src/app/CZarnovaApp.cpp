@@ -18,6 +18,7 @@
 #include "collage/CZarnovaView.h"
 #include "collage/CollageResources.h"
 #include "framework/AfxMessageBox.h"
+#include "framework/AutosaveManager.h"
 #include "framework/CContextMenuManager.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/ImageLibraryLimits.h"
@@ -127,11 +128,21 @@ bool CZarnovaApp::InitInstance()
     m_pMainWnd->show();
     m_pMainWnd->update();
     Step("ShowWindow");
+
+    // The restart flags promise autosave at an interval and the restoring of
+    // what a run that ended without Exit left.
+    m_autosave = std::make_unique<AutosaveManager>(this);
+    if (m_autosave->Start())
+        m_autosave->OfferRecovery();
     return true;
 }
 
 int CZarnovaApp::ExitInstance()
 {
+    if (m_autosave) {
+        m_autosave->Shutdown();
+        m_autosave.reset();
+    }
     Step("AfxOleTerm");
     const int code = CWinAppEx::ExitInstance();
     Step("CWinApp::ExitInstance");

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "framework/CWinAppEx.h"
 
 // The program's application object.
+class AutosaveManager;
+
 class CZarnovaApp : public CWinAppEx
 {
 public:
@@ -28,6 +31,10 @@ public:
     // Sees each start-up and shut-down step by name, in order (tests).
     using StepRecorder = std::function<void(const char* step)>;
     static StepRecorder SetStepRecorder(StepRecorder recorder);
+
+    // Autosave and recovery of both documents, from the shown window until
+    // ExitInstance (which removes the copies: a normal Exit leaves none).
+    std::unique_ptr<AutosaveManager> m_autosave;
 
 private:
     static void Step(const char* name);

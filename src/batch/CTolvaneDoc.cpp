@@ -5,6 +5,8 @@
 #include <Magick++.h>
 
 #include "batch/BatchHint.h"
+#include "batch/filters/MarginFilter.h"
+#include "batch/filters/ScaleFilter.h"
 #include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
 #include "framework/CArchive.h"
@@ -95,17 +97,31 @@ void CTolvaneDoc::Serialize(CArchive& ar)
         return;
     }
 
-    quint8 apply = 0;
-    ar >> apply;
-    m_bApplyFilters = apply != 0;
-    for (const auto& filter : m_filters) {
-        quint8 enabled = 0;
-        ar >> enabled;
-        filter->m_bEnabled = enabled != 0;
-        filter->Load(ar);
+    try {
+        quint8 apply = 0;
+        ar >> apply;
+        m_bApplyFilters = apply != 0;
+        for (const auto& filter : m_filters) {
+            quint8 enabled = 0;
+            ar >> enabled;
+            filter->m_bEnabled = enabled != 0;
+            filter->Load(ar);
+        }
+        for (const auto& object : m_objects)
+            object->LoadState(ar);
+    } catch (...) {
+        // The new document that follows a failed load resets everything but
+        // these two, which only a fresh filter has at their defaults: without
+        // this a later Save would write them from the damaged file.
+        if (auto* scale = dynamic_cast<ScaleFilter*>(FindFilter("Scale"))) {
+            const ScaleFilter fresh(scale->m_strName);
+            scale->m_nWidth = fresh.m_nWidth;
+            scale->m_nHeight = fresh.m_nHeight;
+        }
+        if (auto* margin = dynamic_cast<MarginFilter*>(FindFilter("Margin")))
+            margin->m_nRadius = MarginFilter(margin->m_strName).m_nRadius;
+        throw;
     }
-    for (const auto& object : m_objects)
-        object->LoadState(ar);
     UpdateAllViews(nullptr, BATCH_HINT_DOCUMENT_LOADED);
     UpdateAllViews(nullptr, BATCH_HINT_REFRESH_PREVIEW);
 }

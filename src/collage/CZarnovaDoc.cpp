@@ -1,5 +1,7 @@
 #include "collage/CZarnovaDoc.h"
 
+#include <algorithm>
+
 #include <QtEndian>
 
 #include "collage/CollageHint.h"
@@ -25,8 +27,9 @@ void CZarnovaDoc::Serialize(CArchive& ar)
     // Everything downstream divides by the canvas size.
     if (width < 1 || height < 1)
         throw CArchiveException(CArchiveException::genericException);
-    m_nWidth = width;
-    m_nHeight = height;
+    // Larger than the layout dialog allows is bounded to its largest size.
+    m_nWidth = std::min<qint32>(width, kMaxCanvasSide);
+    m_nHeight = std::min<qint32>(height, kMaxCanvasSide);
     UpdateAllViews(nullptr, COLLAGE_HINT_CANVAS_RESIZED);
 
     m_strBackground = ar.ReadString();

@@ -11,6 +11,9 @@
 class CZarnovaDoc : public CDocument
 {
 public:
+    // Largest canvas side the layout dialog allows.
+    static constexpr int kMaxCanvasSide = 4096;
+
     CZarnovaDoc();
 
     void Serialize(CArchive& ar) override;

@@ -1,5 +1,7 @@
 #include "collage/CollageItem.h"
 
+#include <algorithm>
+
 #include "common/StringHelpers.h"
 #include "framework/CArchive.h"
 
@@ -46,16 +48,18 @@ void CollageItem::Load(CArchive& ar, std::optional<int>* largestId)
     path = ar.ReadString();
     qint32 v1 = 0, v2 = 0;
     ar >> v1 >> v2;
-    x = v1;
-    y = v2;
+    // Bounded so that no sum of them can overflow and no item asks for a
+    // picture of gigabytes; 0 x 0 still means "no size yet".
+    x = std::clamp<int>(v1, -kMaxCoordinate, kMaxCoordinate);
+    y = std::clamp<int>(v2, -kMaxCoordinate, kMaxCoordinate);
     ar >> v1 >> v2;
-    width = v1;
-    height = v2;
+    width = std::clamp<int>(v1, 0, kMaxSide);
+    height = std::clamp<int>(v2, 0, kMaxSide);
     quint8 byte = 0;
     ar >> byte;
     opacity = byte;
     ar >> v1;
-    rotation = v1;
+    rotation = std::clamp<int>(v1, -180, 180);
     framePath = WideToAnsi(ar.ReadString());
     ar >> byte;
     whiteBorder = byte != 0;

@@ -16,6 +16,10 @@ extern int g_nNextItemId;
 class CollageItem
 {
 public:
+    // Largest centre coordinate and side a collage file may give.
+    static constexpr int kMaxCoordinate = 65536;
+    static constexpr int kMaxSide = 4096;
+
     // Takes g_nNextItemId as id and advances it.
     CollageItem();
 

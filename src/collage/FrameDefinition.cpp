@@ -1,5 +1,6 @@
 #include "collage/FrameDefinition.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <QByteArray>
@@ -13,6 +14,9 @@
 #include "framework/RegularFile.h"
 
 namespace {
+
+// Largest frame corner, blank or part size a definition may give.
+constexpr int kMaxFramePartSize = 4096;
 
 // The atoi rules, but a number beyond the int range saturates instead of
 // being undefined.
@@ -53,6 +57,15 @@ std::string FramePicturePath(const std::string& definitionPath, const std::strin
     return joined + ".bif";
 }
 
+// Sizes of frame parts: bounded, so that a damaged definition cannot ask for
+// a frame of gigabytes or make a sum overflow.
+void ParseSizeList(const std::string& text, int* values, int count)
+{
+    ParseIntList(text, values, count);
+    for (int i = 0; i < count; ++i)
+        values[i] = std::clamp(values[i], 0, kMaxFramePartSize);
+}
+
 struct PartKey
 {
     const char* key;
@@ -89,9 +102,9 @@ void ApplyLine(FrameDefinition& def, const std::string& path, const std::string&
         else
             def.type = FRAME_TYPE_UNKNOWN;
     } else if (key == "frame_corner") {
-        ParseIntList(value, def.corner, 4);
+        ParseSizeList(value, def.corner, 4);
     } else if (key == "frame_blank") {
-        ParseIntList(value, def.blank, 4);
+        ParseSizeList(value, def.blank, 4);
     } else if (key == "frame_border") {
         if (value == "tile")
             def.border = FRAME_BORDER_TILE;
@@ -100,7 +113,7 @@ void ApplyLine(FrameDefinition& def, const std::string& path, const std::string&
     } else {
         for (const PartKey& pk : kPartKeys) {
             if (key == pk.key) {
-                ParseIntList(value, def.partSize[pk.part], 2);
+                ParseSizeList(value, def.partSize[pk.part], 2);
                 def.hasPartSizes = true;
                 break;
             }

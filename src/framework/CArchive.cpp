@@ -3,12 +3,36 @@
 #include <algorithm>
 
 #include <QIODevice>
+#include <QStringDecoder>
 
 namespace {
 
 // Sequential devices cannot tell how much is left, so long strings are read
 // in pieces: a damaged length never allocates more than has really arrived.
 constexpr qint64 kChunk = 64 * 1024;
+
+// Windows-1252 at 0x80..0x9F; the five codes it leaves unassigned map to
+// themselves, as the Windows conversion does.
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// The 8-bit string form: UTF-8 when the bytes are valid UTF-8 (files written
+// here), otherwise the code page of the Windows program that wrote them.
+QString DecodeNarrow(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    text.resize(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = quint8(bytes[i]);
+        text[i] = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+    }
+    return text;
+}
 
 } // namespace
 
@@ -151,7 +175,7 @@ QString CArchive::ReadString()
     if (n == 0)
         return {};
     if (!wide)
-        return QString::fromLocal8Bit(ReadBytes(qint64(n)));
+        return DecodeNarrow(ReadBytes(qint64(n)));
 
     const QByteArray bytes = ReadBytes(qint64(n) * 2);
     QString s(qsizetype(n), Qt::Uninitialized);

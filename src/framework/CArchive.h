@@ -40,7 +40,8 @@ public:
     qint64 BytesLeft() const;
 
     // Archive string form: written always as UTF-16 with the shortest length
-    // form; read in the UTF-16 and the 8-bit (local encoding) forms.
+    // form; read in the UTF-16 and the 8-bit forms (UTF-8 when valid, else
+    // Windows-1252).
     void WriteString(const QString& s);
     QString ReadString();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,28 @@ CDocument::~CDocument()
 {
     for (CView* view : m_viewList)
         view->m_pDocument = nullptr;
+}
+
+namespace {
+
+CDocument::DiscardHook& Discarded()
+{
+    static CDocument::DiscardHook hook;
+    return hook;
+}
+
+} // namespace
+
+void CDocument::SetModifiedFlag(bool bModified)
+{
+    m_bModified = bModified;
+    if (!bModified && Discarded())
+        Discarded()(this);
+}
+
+CDocument::DiscardHook CDocument::SetDiscardHook(DiscardHook hook)
+{
+    return std::exchange(Discarded(), std::move(hook));
 }
 
 bool CDocument::OnNewDocument()
@@ -171,6 +194,8 @@ bool CDocument::SaveModified()
     case IDYES:
         return DoFileSave();
     default:
+        if (Discarded())
+            Discarded()(this);
         return true;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -45,7 +46,9 @@ public:
     // Called after a view was added or removed.
     virtual void OnChangedViewList();
 
-    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    // Clearing the flag (a save, an open, a new document) also tells the
+    // discard hook: a recovery copy of the unsaved state is obsolete then.
+    void SetModifiedFlag(bool bModified = true);
     bool IsModified() const { return m_bModified; }
 
     const QString& GetPathName() const { return m_strPathName; }
@@ -79,6 +82,12 @@ public:
 
     // Tells every frame that shows a view of this document to refresh its title.
     void UpdateFrameCounts();
+
+    // Called when a document's unsaved changes are saved or given up (the
+    // flag cleared, "No" at the save prompt). One hook for all documents;
+    // returns the previous one.
+    using DiscardHook = std::function<void(CDocument*)>;
+    static DiscardHook SetDiscardHook(DiscardHook hook);
 
 private:
     friend class CDocTemplate;

@@ -1,5 +1,6 @@
 #include "batch/CTolvaneDoc.h"
 
+#include <climits>
 #include <vector>
 
 #include <QBuffer>
@@ -461,6 +462,11 @@ TEST_F(CTolvaneDocFileTest, ShortFileResetsEverySettingToItsDefault)
         for (const auto& object : m_doc->m_objects)
             EXPECT_FALSE(object->m_bEnabled) << length;
         EXPECT_EQ(static_cast<ScaleFilter&>(*m_doc->m_filters[0]).m_nPercent, 100) << length;
+        // Not only what File New resets: the damaged file's custom size and
+        // radius are gone too, so a Save writes none of them.
+        EXPECT_EQ(static_cast<ScaleFilter&>(*m_doc->m_filters[0]).m_nWidth, 0) << length;
+        EXPECT_EQ(static_cast<ScaleFilter&>(*m_doc->m_filters[0]).m_nHeight, 0) << length;
+        EXPECT_EQ(static_cast<MarginFilter&>(*m_doc->m_filters[7]).m_nRadius, 0) << length;
         EXPECT_EQ(Text(*m_doc, 4).m_strText, "Text") << length;
         EXPECT_EQ(m_doc->m_strCurrent, "/p/a.jpg") << length;
         EXPECT_EQ(m_doc->GetTitle(), "Untitled") << length;
@@ -482,4 +488,48 @@ TEST_F(CTolvaneDocFileTest, ZeroLengthFileChangesNothingAndSendsNothing)
     // The template's initial update may reach the view; no batch hint does.
     for (int hint : m_view.hints)
         EXPECT_TRUE(hint != BATCH_HINT_DOCUMENT_LOADED && hint != BATCH_HINT_REFRESH_PREVIEW) << hint;
+}
+
+// Values no dialog can give, as a damaged or hand-edited file holds them:
+// each is bounded at load, so that opening the file cannot take minutes and
+// gigabytes (text of 5000 points, a blur of a million, margins of 100000).
+TEST_F(CTolvaneDocFileTest, ValuesBeyondTheDialogsAreBoundedAtLoad)
+{
+    CTolvaneDoc source;
+    auto& scale = static_cast<ScaleFilter&>(*source.m_filters[0]);
+    scale.m_nPercent = 100000;
+    scale.m_nWidth = 20000;
+    scale.m_nHeight = INT_MAX;
+    auto& margin = static_cast<MarginFilter&>(*source.m_filters[7]);
+    margin.m_rectMargins = CRect(100000, -5, INT_MAX, INT_MIN);
+    margin.m_nRadius = 8000000;
+    TextObject& text = Text(source, 4);
+    text.m_nSize = 5000;
+    text.m_nBlur = 1000000;
+    text.m_nShadowX = INT_MIN;
+    text.m_nShadowY = 1000;
+    text.m_nOpacity = 70000;
+    text.m_rect = CRect(INT_MIN, 0, INT_MAX, 1 << 30);
+    text.m_ptAnchor = CPoint(INT_MAX, INT_MIN);
+    Photo(source, 1).m_rect = CRect(0, 0, INT_MAX, 1 << 30);
+    const QByteArray bytes = Store(source);
+
+    ASSERT_EQ(Load(*m_doc, bytes), 0);
+    const auto& s = static_cast<ScaleFilter&>(*m_doc->m_filters[0]);
+    EXPECT_EQ(s.m_nPercent, 1000);
+    EXPECT_EQ(s.m_nWidth, 16384);
+    EXPECT_EQ(s.m_nHeight, 16384);
+    const auto& m = static_cast<MarginFilter&>(*m_doc->m_filters[7]);
+    EXPECT_EQ(m.m_rectMargins, CRect(16384, 0, 16384, 0));
+    EXPECT_EQ(m.m_nRadius, 16384);
+    const TextObject& t = Text(*m_doc, 4);
+    EXPECT_EQ(t.m_nSize, 500);
+    EXPECT_EQ(t.m_nBlur, 5);
+    EXPECT_EQ(t.m_nShadowX, -10);
+    EXPECT_EQ(t.m_nShadowY, 10);
+    EXPECT_EQ(t.m_nOpacity, 255);
+    EXPECT_LE(t.m_rect.Width(), 2 * IObject::kMaxCoordinate);
+    EXPECT_EQ(t.m_ptAnchor, CPoint(16384, -16384));
+    EXPECT_LE(Photo(*m_doc, 1).m_rect.Width(), IObject::kMaxCoordinate);
+    EXPECT_LE(Photo(*m_doc, 1).m_rect.Height(), IObject::kMaxCoordinate);
 }

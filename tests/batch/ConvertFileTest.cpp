@@ -23,6 +23,7 @@
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/Screenshots.h"
 #include "support/Pixels.h"
 
@@ -459,4 +460,18 @@ TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
         }
     EXPECT_GT(red, 20);
     EXPECT_EQ(ReadBack(shots + "/flat.jpg").columns(), 170u);
+}
+
+// Hostile sources: each is refused at once (or converted when it decodes,
+// also with only a warning), never blocking on a FIFO, the limits holding.
+TEST_F(ConvertFileTest, HostileSourcesTable)
+{
+    const std::vector<support::HostileFile> files = support::MakeHostileFiles(m_in.filePath("hostile"));
+    for (const support::HostileFile& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString folder = m_out.filePath(QString::number(int(f.kind)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_EQ(ConvertFile(".png", *m_job, WideToAnsi(f.path), WideToAnsi(folder), 90), f.decodes);
+        EXPECT_EQ(FolderEntries(folder).size(), f.decodes ? 1 : 0);
+    }
 }

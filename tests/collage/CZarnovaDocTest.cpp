@@ -273,6 +273,26 @@ TEST(CZarnovaDocFormat, ReadsEightBitStrings)
     EXPECT_FALSE(doc.m_items.GetAt(0).whiteBorder);
 }
 
+// Sizes no dialog can give, as a damaged or hand-edited file holds them: an
+// item of 8000 x 8000 at 45 degrees would take a minute and gigabytes to
+// render, a centre near INT_MAX overflows every sum.
+TEST(CZarnovaDocFormat, SizesBeyondTheDialogsAreBoundedAtLoad)
+{
+    CZarnovaDoc doc;
+    const QByteArray item = Int32(5) + ArchiveString("p.jpg") + Int32(INT_MAX) + Int32(INT_MIN) + Int32(8000) +
+                            Int32(-3) + Hex("ff") + Int32(100000) + ArchiveString("") + Hex("01");
+    ASSERT_TRUE(Load(doc, Header(100000, 2000) + item));
+    EXPECT_EQ(doc.m_nWidth, 4096);
+    EXPECT_EQ(doc.m_nHeight, 2000);
+    ASSERT_EQ(doc.m_items.GetCount(), 1);
+    const CollageItem& it = doc.m_items.GetAt(0);
+    EXPECT_EQ(it.x, CollageItem::kMaxCoordinate);
+    EXPECT_EQ(it.y, -CollageItem::kMaxCoordinate);
+    EXPECT_EQ(it.width, 4096);
+    EXPECT_EQ(it.height, 0);
+    EXPECT_EQ(it.rotation, 180);
+}
+
 // New, Open and Save through the single-document template, as the
 // application drives them.
 class CZarnovaDocFileTest : public ::testing::Test

@@ -173,7 +173,12 @@ TEST_F(FrameFolderTest, WindowsPathsFindThePicture)
 TEST_F(FrameFolderTest, UnreadableFileLeavesRecordAlone)
 {
     QDir().mkpath("frame/folder.psi");
-    for (const char* path : {"frame/missing.psi", "frame/folder.psi"}) {
+    ASSERT_EQ(::mkfifo("frame/fifo.psi", 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", "frame/zero.psi"));
+    ASSERT_TRUE(QFile::link("frame/nothing.psi", "frame/dangling.psi"));
+    Write("frame/huge.psi", QByteArray(2 << 20, 'x')); // over the 1 MiB bound
+    for (const char* path : {"frame/missing.psi", "frame/folder.psi", "frame/fifo.psi", "frame/zero.psi",
+                             "frame/dangling.psi", "frame/huge.psi"}) {
         FrameDefinition def;
         def.title = "kept";
         def.hasPartSizes = true;
@@ -182,6 +187,19 @@ TEST_F(FrameFolderTest, UnreadableFileLeavesRecordAlone)
         EXPECT_TRUE(def.hasPartSizes);
         EXPECT_EQ(def.definitionPath, "");
     }
+}
+
+TEST_F(FrameFolderTest, PartSizesAreBounded)
+{
+    Write("frame/big.psi", "frame_blank=8000 8000 -5 2147483647\n"
+                           "frame_corner=1 2 99999 4\n"
+                           "frame_corner_upleft=100000 3\n");
+    FrameDefinition def;
+    ASSERT_TRUE(ReadFrameDefinition(def, "frame/big.psi"));
+    EXPECT_EQ(std::vector<int>(def.blank, def.blank + 4), (std::vector<int>{4096, 4096, 0, 4096}));
+    EXPECT_EQ(std::vector<int>(def.corner, def.corner + 4), (std::vector<int>{1, 2, 4096, 4}));
+    EXPECT_EQ(def.partSize[FRAME_PART_UPLEFT][0], 4096);
+    EXPECT_EQ(def.partSize[FRAME_PART_UPLEFT][1], 3);
 }
 
 TEST_F(FrameFolderTest, UndecodablePictureStillReads)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/Pixels.h"
 
 namespace {
@@ -217,3 +218,15 @@ TEST_F(ThumbnailListTest, RotatedPhotoShowsUpright)
 }
 
 } // namespace
+
+// A thumbnail of each hostile file: drawn when the picture decodes (with only
+// a warning too), otherwise a failed row, at once and within the limits.
+TEST_F(ThumbnailListTest, HostileFilesTable)
+{
+    QTemporaryDir dir;
+    for (const support::HostileFile& f : support::MakeHostileFiles(dir.path())) {
+        SCOPED_TRACE(f.name);
+        // The bif cases are the reader's own kind: a prefix and no picture.
+        EXPECT_EQ(list.LoadThumbnail(f.path, 1), f.decodes);
+    }
+}

@@ -13,7 +13,7 @@ void AutoContrastFilter::Apply(Magick::Image& image)
 
 void AutoContrastFilter::Load(CArchive& ar)
 {
-    LoadLevel(ar, m_nLevel);
+    LoadLevel(ar, m_nLevel, 0, 1); // none or "Middle"
 }
 
 void AutoContrastFilter::Store(CArchive& ar)

@@ -20,7 +20,7 @@ void BrightnessFilter::Apply(Magick::Image& image)
 
 void BrightnessFilter::Load(CArchive& ar)
 {
-    LoadLevel(ar, m_nLevel);
+    LoadLevel(ar, m_nLevel, -10, 10); // the page's level range
 }
 
 void BrightnessFilter::Store(CArchive& ar)

@@ -1,5 +1,7 @@
 #include "batch/filters/Filter.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "batch/filters/AutoContrastFilter.h"
@@ -27,6 +29,13 @@ void Filter::LoadLevel(CArchive& ar, int& value)
     qint32 v = 0;
     ar >> v;
     value = v;
+}
+
+void Filter::LoadLevel(CArchive& ar, int& value, int lo, int hi)
+{
+    qint32 v = 0;
+    ar >> v;
+    value = std::clamp<int>(v, lo, hi);
 }
 
 void Filter::StoreLevel(CArchive& ar, int value)

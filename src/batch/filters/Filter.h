@@ -35,6 +35,9 @@ protected:
 
     // The one-number record shared by the filters with a single level field.
     static void LoadLevel(CArchive& ar, int& value);
+    // As LoadLevel, the value bounded to lo..hi: a damaged file cannot ask
+    // for work without end.
+    static void LoadLevel(CArchive& ar, int& value, int lo, int hi);
     static void StoreLevel(CArchive& ar, int value);
 };
 

@@ -1,5 +1,6 @@
 #include "batch/filters/MarginFilter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <Magick++.h>
@@ -57,8 +58,10 @@ void MarginFilter::Load(CArchive& ar)
     qint32 left = 0, top = 0, right = 0, bottom = 0, radius = 0;
     quint8 opacity = 0, red = 0, green = 0, blue = 0;
     ar >> left >> top >> right >> bottom >> radius >> opacity >> red >> green >> blue;
-    m_rectMargins = CRect(left, top, right, bottom);
-    m_nRadius = radius;
+    // Bounded so that a damaged file cannot ask for a picture of gigabytes.
+    auto bound = [](qint32 v) { return std::clamp<int>(v, 0, kMaxMargin); };
+    m_rectMargins = CRect(bound(left), bound(top), bound(right), bound(bottom));
+    m_nRadius = bound(radius);
     m_color = Magick::Color(FromChar(red), FromChar(green), FromChar(blue), FromChar(opacity));
 }
 

@@ -24,4 +24,6 @@ public:
     CRect m_rectMargins{10, 10, 10, 10}; // widths in pixels, not a rectangle
     Magick::Color m_color{"black"};
     int m_nRadius = 0;
+    // Largest margin or radius a settings file may give.
+    static constexpr int kMaxMargin = 16384;
 };

@@ -1,5 +1,6 @@
 #include "batch/filters/ScaleFilter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -76,10 +77,12 @@ void ScaleFilter::Load(CArchive& ar)
 {
     qint32 interpolation = 0, percent = 0, width = 0, height = 0;
     ar >> interpolation >> percent >> width >> height;
+    // Bounded so that a damaged file cannot ask for a picture of gigabytes;
+    // an unknown interpolation is kept (the zoom then uses the default).
     m_nInterpolation = interpolation;
-    m_nPercent = percent;
-    m_nWidth = width;
-    m_nHeight = height;
+    m_nPercent = std::min<int>(percent, kMaxPercent); // every value below 1 selects the custom size
+    m_nWidth = std::clamp<int>(width, 0, kMaxStoredSide);
+    m_nHeight = std::clamp<int>(height, 0, kMaxStoredSide);
 }
 
 void ScaleFilter::Store(CArchive& ar)

@@ -27,6 +27,9 @@ public:
     void ApplyToSize(Magick::Image& image, const QSize& size);
 
     int m_nPercent = 100; // below 1 selects the custom size
+    // Largest values a settings file may give.
+    static constexpr int kMaxPercent = 1000;
+    static constexpr int kMaxStoredSide = 16384;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_nInterpolation = 2; // 0 nearest neighbour, 1 bilinear, 2 bicubic

@@ -15,7 +15,7 @@ void SharpenFilter::Apply(Magick::Image& image)
 
 void SharpenFilter::Load(CArchive& ar)
 {
-    LoadLevel(ar, m_nRadius);
+    LoadLevel(ar, m_nRadius, 1, 13); // the page's radius range
 }
 
 void SharpenFilter::Store(CArchive& ar)

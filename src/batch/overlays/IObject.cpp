@@ -1,5 +1,7 @@
 #include "batch/overlays/IObject.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 #include <Magick++.h>
@@ -58,8 +60,11 @@ void IObject::LoadState(CArchive& ar)
     qint32 l = 0, t = 0, r = 0, b = 0, x = 0, y = 0;
     ar >> enabled >> l >> t >> r >> b >> x >> y;
     m_bEnabled = enabled != 0;
-    m_rect = CRect(l, t, r, b);
-    m_ptAnchor = CPoint(x, y);
+    // Bounded so that no sum of them can overflow and no overlay is larger
+    // than a picture may be.
+    auto bound = [](qint32 v) { return std::clamp<int>(v, -kMaxCoordinate, kMaxCoordinate); };
+    m_rect = CRect(bound(l), bound(t), bound(r), bound(b));
+    m_ptAnchor = CPoint(bound(x), bound(y));
     Load(ar);
     Update();
 }

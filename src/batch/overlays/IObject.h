@@ -22,6 +22,9 @@ class QWidget;
 class IObject : public CRectTracker
 {
 public:
+    // Largest coordinate or size of an overlay a settings file may give.
+    static constexpr int kMaxCoordinate = 16384;
+
     IObject();
     ~IObject() override;
 

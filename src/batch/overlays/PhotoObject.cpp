@@ -1,5 +1,7 @@
 #include "batch/overlays/PhotoObject.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include "batch/overlays/CPhotoDlg.h"
@@ -141,8 +143,8 @@ void PhotoObject::Load(CArchive& ar)
     m_nOpacity = opacity;
     if (!path.isEmpty())
         LoadImage(WideToAnsi(path));
-    m_rect.right = m_rect.left + width;
-    m_rect.bottom = m_rect.top + height;
+    m_rect.right = m_rect.left + std::clamp<int>(width, 0, kMaxCoordinate);
+    m_rect.bottom = m_rect.top + std::clamp<int>(height, 0, kMaxCoordinate);
 }
 
 void PhotoObject::Store(CArchive& ar) const

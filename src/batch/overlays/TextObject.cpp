@@ -1,5 +1,6 @@
 #include "batch/overlays/TextObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "common/ImageHelpers.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CArchive.h"
+#include "framework/ImageLibraryLimits.h"
 
 namespace {
 
@@ -128,9 +130,16 @@ int AlignOrigin(int align, int w)
     return align == 0 ? 0 : align == 1 ? w / 2 : w;
 }
 
+// A text picture is made only up to a bound far above any real overlay: a
+// damaged file's long text at a large size would otherwise take gigabytes.
+bool TextSurfaceAllowed(int w, int h)
+{
+    return ImageLibraryLimits::SurfaceAllowed(w, h) && std::int64_t(w) * h <= TextObject::kMaxPixels;
+}
+
 Magick::Image BlankImage(int w, int h)
 {
-    if (w <= 0 || h <= 0)
+    if (!TextSurfaceAllowed(w, h))
         return Magick::Image();
     Magick::Image image(Magick::Geometry(w, h), Magick::Color("none"));
     image.classType(Magick::DirectClass);
@@ -182,8 +191,8 @@ void TextObject::RenderText(int color, Magick::Image* out, int opacity, int blur
         return;
     const int w = m_rect.Width();
     const int h = m_rect.Height();
-    if (w <= 0 || h <= 0)
-        return;
+    if (!TextSurfaceAllowed(w, h))
+        return; // nothing to draw, or larger than a text picture may be
 
     const TextLayout layout = MakeLayout(*this, m_nSize);
     // Lines keep their place relative to the rectangle's edge or middle; the
@@ -234,7 +243,7 @@ void TextObject::FitFontSize(const RECT& target)
         if (measured.Width() <= 0 || measured.Height() <= 0)
             return;
         if (measured.Width() <= tw && measured.Height() <= th) {
-            if (shrunk)
+            if (shrunk || s >= kMaxSize)
                 break;
             ++s;
             grown = true;
@@ -385,20 +394,22 @@ void TextObject::Load(CArchive& ar)
     quint8 bold = 0, italic = 0, underline = 0, shadow = 0, antialias = 0;
     ar >> m_strText >> m_strFace >> size >> color >> bold >> italic >> underline >> align >> opacity >>
         shadowOpacity >> shadow >> shadowColor >> shadowX >> shadowY >> antialias >> blur;
-    m_nSize = size;
+    // Sizes and levels as the text dialog allows them: a damaged file cannot
+    // make a load measure and render for minutes.
+    m_nSize = std::clamp<int>(size, 1, kMaxSize);
     m_color = color;
     m_bBold = bold != 0;
     m_bItalic = italic != 0;
     m_bUnderline = underline != 0;
     m_nAlign = align;
-    m_nOpacity = opacity;
-    m_nShadowOpacity = shadowOpacity;
+    m_nOpacity = std::clamp<int>(opacity, 0, 255);
+    m_nShadowOpacity = std::clamp<int>(shadowOpacity, 0, 255);
     m_bShadow = shadow != 0;
     m_shadowColor = shadowColor;
-    m_nShadowX = shadowX;
-    m_nShadowY = shadowY;
+    m_nShadowX = std::clamp<int>(shadowX, -kMaxShadowOffset, kMaxShadowOffset);
+    m_nShadowY = std::clamp<int>(shadowY, -kMaxShadowOffset, kMaxShadowOffset);
     m_bAntialias = antialias != 0;
-    m_nBlur = blur;
+    m_nBlur = std::clamp<int>(blur, 0, kMaxBlur);
 }
 
 void TextObject::Store(CArchive& ar) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 
 #include <Magick++.h>
@@ -40,6 +42,13 @@ public:
     QString m_strText = QStringLiteral("Text");
     QString m_strFace = QStringLiteral("Arial");
     int m_nSize = 28;
+    // Largest size in points, shadow offset and blur a file may give.
+    static constexpr int kMaxSize = 500;
+    static constexpr int kMaxShadowOffset = 10;
+    static constexpr int kMaxBlur = 5;
+    // Largest text picture in pixels (4096 x 2048); a larger text is measured
+    // but not drawn.
+    static constexpr std::int64_t kMaxPixels = std::int64_t(4096) * 2048;
     int m_color = 0xFF0000;
     bool m_bBold = false;
     bool m_bItalic = false;

@@ -97,13 +97,14 @@ struct OneSettingCase
 {
     const char* name;
     int defaultValue;
+    int inRange; // a value the page offers, other than the default
     int& (*setting)(Filter&);
 };
 
 const OneSettingCase kOneSetting[] = {
-    {"AutoContrast", 0, [](Filter& f) -> int& { return static_cast<AutoContrastFilter&>(f).m_nLevel; }},
-    {"Sharpen", 1, [](Filter& f) -> int& { return static_cast<SharpenFilter&>(f).m_nRadius; }},
-    {"Brightness", 0, [](Filter& f) -> int& { return static_cast<BrightnessFilter&>(f).m_nLevel; }},
+    {"AutoContrast", 0, 1, [](Filter& f) -> int& { return static_cast<AutoContrastFilter&>(f).m_nLevel; }},
+    {"Sharpen", 1, 5, [](Filter& f) -> int& { return static_cast<SharpenFilter&>(f).m_nRadius; }},
+    {"Brightness", 0, -7, [](Filter& f) -> int& { return static_cast<BrightnessFilter&>(f).m_nLevel; }},
 };
 
 } // namespace
@@ -117,25 +118,57 @@ TEST(FilterRecordTest, OneSettingFiltersStoreLoadAndResetIt)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(c.setting(*f), c.defaultValue);
         EXPECT_EQ(StoreBytes(*f), Int32s({c.defaultValue}));
-        // Load reads exactly the record and keeps a value no control would give.
-        EXPECT_EQ(LoadBytes(*f, Int32s({20}) + tail), 1);
-        EXPECT_EQ(c.setting(*f), 20);
-        EXPECT_EQ(StoreBytes(*f), Int32s({20}));
+        // Load reads exactly the record (values beyond the page's range are
+        // bounded: see below).
+        EXPECT_EQ(LoadBytes(*f, Int32s({c.inRange}) + tail), 1);
+        EXPECT_EQ(c.setting(*f), c.inRange);
+        EXPECT_EQ(StoreBytes(*f), Int32s({c.inRange}));
         f->Reset();
         EXPECT_EQ(c.setting(*f), c.defaultValue);
     }
 }
 
-TEST(FilterRecordTest, LoadReadsExactlyTheRecordAndKeepsOutOfRangeValues)
+TEST(FilterRecordTest, LoadReadsExactlyTheRecordAndBoundsItsValues)
 {
     const QByteArray tail = Bytes({0x55});
 
     auto scale = CreateFilter("Scale");
     EXPECT_EQ(LoadBytes(*scale, Int32s({0, -3, 800, 600}) + tail), 1);
     EXPECT_EQ(As<ScaleFilter>(scale)->m_nInterpolation, 0);
-    EXPECT_EQ(As<ScaleFilter>(scale)->m_nPercent, -3);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nPercent, -3); // any value below 1 selects the custom size
     EXPECT_EQ(As<ScaleFilter>(scale)->m_nWidth, 800);
     EXPECT_EQ(As<ScaleFilter>(scale)->m_nHeight, 600);
+    // Sizes that would take gigabytes are bounded.
+    EXPECT_EQ(LoadBytes(*scale, Int32s({1, 100000, 20000, -5}) + tail), 1);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nPercent, 1000);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nWidth, 16384);
+    EXPECT_EQ(As<ScaleFilter>(scale)->m_nHeight, 0);
+
+    // Levels are bounded to what the pages offer.
+    struct Case
+    {
+        const char* filter;
+        qint32 stored;
+        int loaded;
+    };
+    const Case cases[] = {
+        {"AutoContrast", 1, 1}, {"AutoContrast", 7, 1},   {"Sharpen", 4, 4},
+        {"Sharpen", 20, 13},    {"Sharpen", 1000000, 13}, {"Sharpen", -2, 1},
+        {"Brightness", -7, -7}, {"Brightness", 15, 10},   {"Brightness", INT32_MIN, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " " + std::to_string(c.stored));
+        auto f = CreateFilter(c.filter);
+        EXPECT_EQ(LoadBytes(*f, Int32s({c.stored}) + tail), 1);
+        int loaded = 0;
+        if (auto* a = dynamic_cast<AutoContrastFilter*>(f.get()))
+            loaded = a->m_nLevel;
+        else if (auto* sh = dynamic_cast<SharpenFilter*>(f.get()))
+            loaded = sh->m_nRadius;
+        else if (auto* br = dynamic_cast<BrightnessFilter*>(f.get()))
+            loaded = br->m_nLevel;
+        EXPECT_EQ(loaded, c.loaded);
+    }
 
     for (const char* name : {"Grayscale", "Sepia"}) {
         auto f = CreateFilter(name);

@@ -1,6 +1,9 @@
 #include <string>
 
+#include <sys/stat.h>
+
 #include <QByteArray>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -270,6 +273,12 @@ TEST_F(FrameFilterTest, ReadFrameImageSwapsTheExtensionAndSkipsThePrefix)
     EXPECT_EQ(FrameFilter::ReadFrameImage(Path("pic.bif"), data), 3);
     EXPECT_EQ(FrameFilter::ReadFrameImage("", data), -1);
     EXPECT_EQ(FrameFilter::ReadFrameImage(Path("none.png"), data), -1);
+    // Only regular files: a FIFO or a device under the picture's name would
+    // block the read or never end it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QString::fromStdString(Path("fifo.bif"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", QString::fromStdString(Path("zero.bif"))));
+    EXPECT_EQ(FrameFilter::ReadFrameImage(Path("fifo.png"), data), -1);
+    EXPECT_EQ(FrameFilter::ReadFrameImage(Path("zero.png"), data), -1);
 
     // No extension at all: ".bif" is appended (the folder holds no dot).
     WriteFile("bare.bif", QByteArray("BIF1"));

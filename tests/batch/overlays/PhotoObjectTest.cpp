@@ -11,6 +11,7 @@
 
 #include "batch/support/OverlayFixtures.h"
 #include "common/StringHelpers.h"
+#include "support/HostileFiles.h"
 #include "support/ArchiveBytes.h"
 #include "support/Pixels.h"
 
@@ -255,4 +256,19 @@ TEST(PhotoObjectTest, CloneIsIndependentAndRendersOnAnotherThread)
     photo->m_image.pixelColor(0, 0, Magick::Color("green"));
     EXPECT_EQ(p.m_nOpacity, 200);
     EXPECT_EQ(Rgb(p.m_image, 0, 0), qRgb(255, 0, 0));
+}
+
+// An overlay picture from a hostile file: a picture only when it decodes
+// (with only a warning too), otherwise none and the path not taken.
+TEST(PhotoObjectTest, HostileFilesTable)
+{
+    QTemporaryDir dir;
+    for (const support::HostileFile& f : support::MakeHostileFiles(dir.path())) {
+        SCOPED_TRACE(f.name);
+        PhotoObject p;
+        EXPECT_EQ(p.LoadImage(WideToAnsi(f.path)), f.decodes);
+        EXPECT_EQ(p.m_strPath.empty(), !f.decodes);
+        if (f.decodes)
+            EXPECT_EQ(p.m_rect.Width(), 64);
+    }
 }

@@ -12,6 +12,7 @@
 #include "framework/CArchiveException.h"
 #include "support/ArchiveBytes.h"
 #include "support/Pixels.h"
+#include "framework/ImageLibraryLimits.h"
 
 using namespace overlayfixtures;
 using namespace support;
@@ -562,4 +563,28 @@ TEST(TextObjectTest, CloneRendersTheSameOnAnotherThread)
     // The copy is independent of the original.
     text->m_strText = "Other";
     EXPECT_EQ(t.m_strText, "Copy\r\nme");
+}
+
+// Found by fuzzing the batch settings file: a long text at the largest size
+// asked the library for half a gigabyte per picture. It is measured, not drawn.
+TEST(TextObjectLimitsTest, TextLargerThanAnyOverlayIsMeasuredButNotDrawn)
+{
+    TextObject huge;
+    // Within the library's limits, far above any real overlay.
+    const QString line(30, u'W');
+    huge.m_strText = line + "\n" + line + "\n" + line;
+    huge.m_nSize = TextObject::kMaxSize;
+    huge.m_bShadow = true;
+    huge.Update();
+    EXPECT_GT(std::int64_t(huge.m_rect.Width()) * huge.m_rect.Height(), TextObject::kMaxPixels);
+    EXPECT_TRUE(ImageLibraryLimits::SurfaceAllowed(huge.m_rect.Width(), huge.m_rect.Height()));
+    EXPECT_EQ(huge.m_imgText.columns(), 0u);
+    EXPECT_EQ(huge.m_imgShadow.columns(), 0u);
+    Magick::Image photo(Magick::Geometry(40, 30), Magick::Color("white"));
+    huge.Render(photo, 0, 0);
+    EXPECT_EQ(photo.columns(), 40u);
+
+    TextObject normal;
+    normal.Update();
+    EXPECT_GT(normal.m_imgText.columns(), 0u) << "a real overlay is still drawn";
 }

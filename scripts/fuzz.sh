@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of fuzz/ for SECONDS each (default 20), from
+# seeds written by the program itself (fuzz/SeedWriter). Uses the sanitizer
+# build folder of scripts/test-sanitize.sh (ASan + UBSan), building what is
+# missing. A finding stops the run with the reproducer under
+# build-asan/fuzz/findings/TARGET/.
+#   scripts/fuzz.sh [SECONDS]          all targets
+#   DRAVIK_FUZZ_TARGETS="ArchiveFuzz"  only these
+#   DRAVIK_FUZZ_RUNS=10000000          stop each target after this many runs instead
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-20}
+build=${DRAVIK_ASAN_DIR:-$root/build-asan}
+jobs=${DRAVIK_SANITIZE_JOBS:-4}
+bash "$root/scripts/setup-deps.sh"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
+    -DDRAVIK_SANITIZE=address,undefined -DDRAVIK_BUILD_FUZZ=ON -DDRAVIK_BUILD_BENCH=OFF
+fi
+targets=${DRAVIK_FUZZ_TARGETS:-$(cd "$root/fuzz" && ls *Fuzz.cpp | sed 's/\.cpp$//')}
+cmake --build "$build" --parallel "$jobs" --target SeedWriter $targets
+
+fuzzdir="$build/fuzz"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0"
+rm -rf "$fuzzdir/seeds"
+"$fuzzdir/SeedWriter" "$fuzzdir/seeds" "$root/data/frame"
+
+limit=(-max_total_time="$seconds")
+if [ -n "${DRAVIK_FUZZ_RUNS:-}" ]; then limit=(-runs="$DRAVIK_FUZZ_RUNS"); fi
+for t in $targets; do
+  corpus="$fuzzdir/corpus/$t"
+  findings="$fuzzdir/findings/$t"
+  mkdir -p "$corpus" "$findings" "$fuzzdir/seeds/$t"
+  echo "fuzz: $t"
+  set +e
+  "$fuzzdir/$t" "${limit[@]}" -rss_limit_mb=512 -malloc_limit_mb=64 -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$fuzzdir/seeds/$t" > "$fuzzdir/$t.log" 2>&1
+  status=$?
+  set -e
+  grep -E '^(stat::|==[0-9]+==|SUMMARY|Done|INFO: seed corpus)' "$fuzzdir/$t.log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz: $t found a fault; reproducer in $findings" >&2
+    exit 1
+  fi
+done

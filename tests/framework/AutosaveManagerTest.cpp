@@ -1,0 +1,261 @@
+#include "framework/AutosaveManager.h"
+
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "framework/CSingleDocTemplate.h"
+#include "framework/CWinAppEx.h"
+#include "support/FrameworkTestSupport.h"
+
+using fwtest::MessageRecorder;
+using fwtest::TestDoc;
+
+namespace {
+
+const QString kPrompt =
+    QStringLiteral("DRAVIK Photo did not close properly. Restore the unsaved collage and batch settings?");
+constexpr char kChildFolderVariable[] = "DRAVIK_AUTOSAVE_CHILD_FOLDER";
+
+// An application with one template and its document, as the program has two.
+struct NoteApp
+{
+    NoteApp(int intervalMs = 60 * 1000)
+    {
+        auto tmpl = std::make_unique<CSingleDocTemplate>(
+            1, QStringLiteral("Note\n\nNote\nNote Files (*.note)\n.note\nNote.Document\nNote.Document"),
+            [] { return std::make_unique<TestDoc>(); });
+        CSingleDocTemplate* t = tmpl.get();
+        app.AddDocTemplate(std::move(tmpl));
+        doc = static_cast<TestDoc*>(t->OpenDocumentFile(QString()));
+        app.WriteProfileInt(AutosaveManager::kIntervalSection, AutosaveManager::kIntervalEntry, intervalMs);
+    }
+
+    CWinAppEx app;
+    TestDoc* doc = nullptr;
+};
+
+class AutosaveManagerTest : public ::testing::Test
+{
+protected:
+    QString Copy() const { return m_dir.filePath("t0-d0.note"); }
+    QStringList Files() const { return QDir(m_dir.path()).entryList({"t*"}, QDir::Files); }
+
+    fwtest::SettingsSandbox m_settings;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(AutosaveManagerTest, ModifiedDocumentLeavesACopyAfterTheIntervalAndCleanExitLeavesNone)
+{
+    NoteApp note(50);
+    AutosaveManager manager(&note.app, m_dir.path());
+    ASSERT_TRUE(manager.Start());
+    EXPECT_EQ(manager.CopyPath(note.doc), Copy());
+
+    QTest::qWait(200);
+    EXPECT_TRUE(Files().isEmpty()) << "an unmodified document has no copy";
+
+    note.doc->text = QStringLiteral("unsaved work");
+    note.doc->number = 7;
+    note.doc->SetModifiedFlag();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(Copy()); }, 5000));
+    EXPECT_TRUE(note.doc->IsModified()) << "autosave is no save";
+    EXPECT_TRUE(note.doc->GetPathName().isEmpty());
+
+    // The copy is the document's own file: it opens as one.
+    TestDoc reread;
+    ASSERT_TRUE(reread.OnOpenDocument(Copy()));
+    EXPECT_EQ(reread.text, QStringLiteral("unsaved work"));
+    EXPECT_EQ(reread.number, 7);
+
+    manager.Shutdown();
+    EXPECT_TRUE(Files().isEmpty());
+    EXPECT_FALSE(manager.IsActive());
+}
+
+TEST_F(AutosaveManagerTest, SaveAndDiscardRemoveTheCopy)
+{
+    NoteApp note;
+    AutosaveManager manager(&note.app, m_dir.path());
+    ASSERT_TRUE(manager.Start());
+    QTemporaryDir userDir;
+    const QString userFile = userDir.filePath("mine.note");
+
+    note.doc->text = QStringLiteral("a");
+    note.doc->SetModifiedFlag();
+    manager.SaveNow();
+    ASSERT_TRUE(QFileInfo::exists(Copy()));
+    ASSERT_TRUE(note.doc->OnSaveDocument(userFile));
+    EXPECT_FALSE(QFileInfo::exists(Copy())) << "saved";
+    EXPECT_FALSE(QFileInfo::exists(Copy() + ".path"));
+
+    note.doc->SetModifiedFlag();
+    manager.SaveNow();
+    ASSERT_TRUE(QFileInfo::exists(Copy()));
+    MessageRecorder messages;
+    messages.answers = {IDNO};
+    EXPECT_TRUE(note.doc->SaveModified());
+    EXPECT_FALSE(QFileInfo::exists(Copy())) << "discarded at the prompt";
+    // The user's file was never written by the autosave.
+    TestDoc mine;
+    ASSERT_TRUE(mine.OnOpenDocument(userFile));
+    EXPECT_EQ(mine.text, QStringLiteral("a"));
+}
+
+TEST_F(AutosaveManagerTest, NextStartOffersOnceAndRestoresPathAndModifiedFlag)
+{
+    {
+        NoteApp crashed;
+        crashed.doc->SetPathName(QStringLiteral("/somewhere/trip.note"), false);
+        crashed.doc->text = QStringLiteral("restored text");
+        crashed.doc->SetModifiedFlag();
+        AutosaveManager manager(&crashed.app, m_dir.path());
+        ASSERT_TRUE(manager.Start());
+        manager.SaveNow();
+        // No Shutdown: the run ends as a crash ends it.
+    }
+    ASSERT_TRUE(QFileInfo::exists(Copy()));
+
+    NoteApp next;
+    AutosaveManager manager(&next.app, m_dir.path());
+    ASSERT_TRUE(manager.Start());
+    MessageRecorder messages;
+    messages.answers = {IDYES};
+    EXPECT_TRUE(manager.OfferRecovery());
+    EXPECT_EQ(messages.Texts(), QStringList{kPrompt});
+    EXPECT_EQ(next.doc->text, QStringLiteral("restored text"));
+    EXPECT_EQ(next.doc->GetPathName(), QStringLiteral("/somewhere/trip.note"));
+    EXPECT_TRUE(next.doc->IsModified());
+    EXPECT_TRUE(Files().isEmpty()) << "copies go after the answer";
+
+    EXPECT_FALSE(manager.OfferRecovery());
+    EXPECT_EQ(messages.messages.size(), 1u) << "offered once";
+}
+
+TEST_F(AutosaveManagerTest, AnswerNoRemovesTheCopiesAndUntitledStaysUntitled)
+{
+    {
+        NoteApp crashed;
+        crashed.doc->text = QStringLiteral("x");
+        crashed.doc->SetModifiedFlag();
+        AutosaveManager manager(&crashed.app, m_dir.path());
+        ASSERT_TRUE(manager.Start());
+        manager.SaveNow();
+    }
+    // Twice: "No" first, then (with a new copy) "Yes" on an untitled document.
+    {
+        NoteApp next;
+        AutosaveManager manager(&next.app, m_dir.path());
+        ASSERT_TRUE(manager.Start());
+        MessageRecorder messages;
+        messages.answers = {IDNO};
+        EXPECT_FALSE(manager.OfferRecovery());
+        EXPECT_TRUE(next.doc->text.isEmpty());
+        EXPECT_FALSE(next.doc->IsModified());
+        EXPECT_TRUE(Files().isEmpty());
+
+        next.doc->text = QStringLiteral("y");
+        next.doc->SetModifiedFlag();
+        manager.SaveNow();
+    }
+    NoteApp last;
+    AutosaveManager manager(&last.app, m_dir.path());
+    ASSERT_TRUE(manager.Start());
+    MessageRecorder messages;
+    EXPECT_TRUE(manager.OfferRecovery());
+    EXPECT_EQ(last.doc->text, QStringLiteral("y"));
+    EXPECT_TRUE(last.doc->GetPathName().isEmpty());
+    EXPECT_EQ(last.doc->GetTitle(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(last.doc->IsModified());
+}
+
+TEST_F(AutosaveManagerTest, DamagedCopyIsSkipped)
+{
+    QFile damaged(Copy());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x05\x00", 2); // shorter than the number it starts with
+    damaged.close();
+
+    NoteApp next;
+    next.doc->text = QStringLiteral("kept?");
+    AutosaveManager manager(&next.app, m_dir.path());
+    ASSERT_TRUE(manager.Start());
+    MessageRecorder messages;
+    EXPECT_FALSE(manager.OfferRecovery());
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(next.doc->text.isEmpty()) << "a half-read document starts again as new";
+    EXPECT_FALSE(next.doc->IsModified());
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+TEST_F(AutosaveManagerTest, SecondRunningInstanceNeitherSavesNorOffers)
+{
+    NoteApp first;
+    AutosaveManager running(&first.app, m_dir.path());
+    ASSERT_TRUE(running.Start());
+    first.doc->SetModifiedFlag();
+    running.SaveNow();
+
+    NoteApp second;
+    AutosaveManager other(&second.app, m_dir.path());
+    EXPECT_FALSE(other.Start());
+    MessageRecorder messages;
+    EXPECT_FALSE(other.OfferRecovery());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(QFileInfo::exists(Copy())) << "the running instance's copy stays";
+}
+
+// Run only as the child of the test below: autosaves, says so, and waits to
+// be killed.
+TEST(AutosaveChild, DISABLED_WritesACopyAndWaitsToBeKilled)
+{
+    const QString folder = qEnvironmentVariable(kChildFolderVariable);
+    ASSERT_FALSE(folder.isEmpty());
+    NoteApp note(20);
+    note.doc->SetPathName(QStringLiteral("/photos/holiday.note"), false);
+    note.doc->text = QStringLiteral("from the killed run");
+    note.doc->SetModifiedFlag();
+    AutosaveManager manager(&note.app, folder);
+    ASSERT_TRUE(manager.Start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(manager.CopyPath(note.doc)); }, 10000));
+    std::fputs("autosaved\n", stdout);
+    std::fflush(stdout);
+    QTest::qWait(60 * 1000);
+}
+
+TEST_F(AutosaveManagerTest, KilledProcessLeavesACopyThatTheNextStartRestores)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildFolderVariable, m_dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=AutosaveChild.*"});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    while (!out.contains("autosaved") && child.waitForReadyRead(20000))
+        out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("autosaved")) << out.toStdString();
+    child.kill(); // SIGKILL: no Exit, no clean-up of any kind
+    ASSERT_TRUE(child.waitForFinished());
+
+    NoteApp next;
+    AutosaveManager manager(&next.app, m_dir.path());
+    ASSERT_TRUE(manager.Start()) << "the dead run's lock is taken over";
+    MessageRecorder messages;
+    EXPECT_TRUE(manager.OfferRecovery());
+    EXPECT_EQ(next.doc->text, QStringLiteral("from the killed run"));
+    EXPECT_EQ(next.doc->GetPathName(), QStringLiteral("/photos/holiday.note"));
+    EXPECT_TRUE(next.doc->IsModified());
+}
+
+} // namespace
