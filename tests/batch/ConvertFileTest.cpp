@@ -471,7 +471,7 @@ TEST_F(ConvertFileTest, HostileSourcesTable)
         SCOPED_TRACE(f.name);
         const QString folder = m_out.filePath(QString::number(int(f.kind)));
         ASSERT_TRUE(QDir().mkpath(folder));
-        EXPECT_EQ(ConvertFile(".png", *m_job, WideToAnsi(f.path), WideToAnsi(folder), 90), f.decodes);
+        EXPECT_EQ(ConvertFile(".png", *m_job, WideToAnsi(f.path), WideToAnsi(folder), 90).converted, f.decodes);
         EXPECT_EQ(FolderEntries(folder).size(), f.decodes ? 1 : 0);
     }
 }

@@ -45,7 +45,7 @@ constexpr UINT IDC_COMBO_SIZE = 21028;
 constexpr UINT IDC_BUTTON_COLOR = 21056;
 constexpr UINT IDC_BUTTON_SHADOW_COLOR = 21057;
 constexpr UINT IDC_COMBO_FONT = 21058;
-constexpr UINT IDC_SLIDER_OPACITY = 21059;
+constexpr UINT IDC_TEXT_SLIDER_OPACITY = 21059;
 constexpr UINT IDC_SLIDER_SHADOW_OPACITY = 21060;
 constexpr UINT IDC_SPIN_SHADOW_X = 21061;
 constexpr UINT IDC_SPIN_SHADOW_Y = 21062;
@@ -124,7 +124,7 @@ CTextDlg::CTextDlg(TextObject* pText, QWidget* parent) : CDialog(parent), m_pTex
                  106, 50, 10);
     du.Place(new QLabel(QStringLiteral("Opacity:"), this), 14, 122, 30, 8);
     m_sliderOpacity =
-        du.Place(WithControlId(new QSlider(Qt::Horizontal, this), IDC_SLIDER_OPACITY), 46, 120, 120, 12);
+        du.Place(WithControlId(new QSlider(Qt::Horizontal, this), IDC_TEXT_SLIDER_OPACITY), 46, 120, 120, 12);
     m_sliderOpacity->setTickPosition(QSlider::NoTicks);
 
     du.Place(new QGroupBox(QStringLiteral("Shadow"), this), 7, 140, 226, 56);
