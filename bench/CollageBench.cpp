@@ -46,6 +46,7 @@
 #include "collage/PhotoTracker.h"
 #include "collage/SelectionView.h"
 #include "common/StringHelpers.h"
+#include "support/BenchPhotos.h"
 #include "common/ThumbnailList.h"
 
 namespace {
@@ -57,22 +58,12 @@ constexpr int kCollageW = 3000;
 constexpr int kCollageH = 2000;
 
 using Clock = std::chrono::steady_clock;
+using benchphotos::LoadAverage;
+using benchphotos::Median;
 
 double Ms(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-QString LoadAvg()
-{
-    QFile f("/proc/loadavg");
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).trimmed() : QString("?");
 }
 
 // A camera-like photo per seed: a plasma enlarged to camera size, a sky gradient blended
@@ -242,7 +233,7 @@ int ExportChild(const QString& photosDir, const QString& out)
         "child: loading %.0f ms, export %s in %.0f ms; peak resident %ld KiB (%.1f MiB, target <= 1024 "
         "MiB) [load %s]\n",
         loadMs, ok ? "written" : "FAILED", exportMs, usage.ru_maxrss, usage.ru_maxrss / 1024.0,
-        qPrintable(LoadAvg()));
+        LoadAverage().c_str());
     return ok ? 0 : 1;
 }
 
@@ -296,11 +287,11 @@ int main(int argc, char** argv)
             ours.push_back(Ms(start));
             peer.push_back(PeerExport(m, gm, work.path()));
             std::printf("round %d: export %.0f ms, gm batch %.0f ms [load %s]\n", r + 1, ours.back(),
-                        peer.back(), qPrintable(LoadAvg()));
+                        peer.back(), LoadAverage().c_str());
             std::fflush(stdout);
         }
         std::printf("(a) export / gm batch = %.3f (target <= 1.0), medians %.0f / %.0f ms [load %s]\n",
-                    Median(ours) / Median(peer), Median(ours), Median(peer), qPrintable(LoadAvg()));
+                    Median(ours) / Median(peer), Median(ours), Median(peer), LoadAverage().c_str());
         std::fflush(stdout);
         {
             QProcess child;
@@ -344,7 +335,7 @@ int main(int argc, char** argv)
         std::printf("    (value and render %.2f ms, paint %.2f ms)\n", Median(change), Median(paint));
         dlg.reject();
         std::printf("(b) opacity step / Render = %.3f (target <= 1.5), medians %.2f / %.2f ms [load %s]\n",
-                    Median(step) / Median(render), Median(step), Median(render), qPrintable(LoadAvg()));
+                    Median(step) / Median(render), Median(step), Median(render), LoadAverage().c_str());
     }
 
     // (c) "Top Most" until canvas and pane are updated, against one thumbnail.
@@ -365,7 +356,7 @@ int main(int argc, char** argv)
             thumb.push_back(Ms(start));
         }
         std::printf("(c) Top Most / LoadThumbnail = %.3f (target <= 1.0), medians %.2f / %.2f ms [load %s]\n",
-                    Median(top) / Median(thumb), Median(top), Median(thumb), qPrintable(LoadAvg()));
+                    Median(top) / Median(thumb), Median(top), Median(thumb), LoadAverage().c_str());
     }
 
     // (d) opening a collage file of the 20 photos, beside 20 tracker loads.
@@ -388,7 +379,7 @@ int main(int argc, char** argv)
             loads.push_back(Ms(start));
         }
         std::printf("(d) open of 20 photos %.0f ms, 20 PhotoTracker::Load %.0f ms, ratio %.3f [load %s]\n",
-                    Median(open), Median(loads), Median(open) / Median(loads), qPrintable(LoadAvg()));
+                    Median(open), Median(loads), Median(open) / Median(loads), LoadAverage().c_str());
     }
     return 0;
 }

@@ -45,30 +45,19 @@
 #include "batch/overlays/TextObject.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
+#include "support/BenchPhotos.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using benchphotos::LoadAverage;
+using benchphotos::Median;
 constexpr int kRounds = 5;
 constexpr double kFrameBudgetMs = 16.7;
 
 double Ms(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-QString LoadAverage()
-{
-    QFile file("/proc/loadavg");
-    if (!file.open(QIODevice::ReadOnly))
-        return "?";
-    return QString::fromLatin1(file.readAll()).trimmed();
 }
 
 void PrintTimes(const char* name, const std::vector<double>& times)
@@ -256,7 +245,7 @@ int main(int argc, char** argv)
         step.push_back(Refresh(view));
         view.SetDocument(nullptr);
     }
-    std::printf("load %s\n", qPrintable(LoadAverage()));
+    std::printf("load %s\n", LoadAverage().c_str());
     std::printf("(a)/(b) refresh of a 4000 x 3000 photo, ms per round:\n");
     PrintTimes("first refresh until shown", first);
     PrintTimes("the same Magick++ calls directly", direct);
@@ -329,7 +318,7 @@ int main(int argc, char** argv)
         stalls.push_back(longest);
         view.SetDocument(nullptr);
     }
-    std::printf("load %s\n", qPrintable(LoadAverage()));
+    std::printf("load %s\n", LoadAverage().c_str());
     std::printf("(c) longest user-interface stall over 20 Brightness steps 50 ms apart:\n");
     PrintTimes("stall", stalls);
     PrintTimes("stall of an idle second (no preview work)", idle);
@@ -374,7 +363,7 @@ int main(int argc, char** argv)
     const std::vector<double> resizeBig = resizeRounds(overlayBig);
     const std::vector<double> resizeSmall = resizeRounds(overlaySmall);
 
-    std::printf("load %s\n", qPrintable(LoadAverage()));
+    std::printf("load %s\n", LoadAverage().c_str());
     std::printf("(d) paints, ms:\n");
     PrintTimes("5-px drag on the 4000 x 3000 photo", dragBig);
     PrintTimes("5-px drag on the 800 x 600 photo", dragSmall);
