@@ -35,10 +35,10 @@ if [ "$what" = tsan ] || [ "$what" = all ]; then
   build=${DRAVIK_TSAN_DIR:-$root/build-tsan}
   configure "$build" thread OFF
   # Only the test executables of code that starts threads: the worker queue,
-  # the cancellable send, the conversion, the batch preview, both frame-list
-  # loaders (batch home page, image settings frame tab) and the thumbnail
-  # loaders (common list, browser views).
-  pattern='^(framework_(WorkerQueue|CancellableSend)|batch_(Conversion|PreviewWorker|ControlPages)'
+  # the pool task, the cancellable send, the conversion, the batch preview,
+  # both frame-list loaders (batch home page, image settings frame tab) and
+  # the thumbnail loaders (common list, browser views).
+  pattern='^(framework_(WorkerQueue|CancellableSend|PoolTask)|batch_(Conversion|PreviewWorker|ControlPages)'
   pattern+='|collage_ImageSettingsDlg|common_ThumbnailList(View)?|browser_(ThumbnailView|FolderView))Test$'
   targets=$(ninja -C "$build" -t targets all | sed -n 's/^tests\/\([A-Za-z0-9_]*\): .*/\1/p' |
             grep -E "$pattern" | sort -u)
