@@ -28,7 +28,9 @@ if [ "$what" = asan ] || [ "$what" = all ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900)
+  # The screenshot test that walks every look and pane runs only when it has
+  # somewhere to write.
+  (cd "$build" && DRAVIK_SCREENSHOT_DIR="$build/screenshots" ctest --output-on-failure --parallel "$jobs" --timeout 900)
 fi
 
 if [ "$what" = tsan ] || [ "$what" = all ]; then
