@@ -46,9 +46,10 @@ public:
     static constexpr int kMaxSize = 500;
     static constexpr int kMaxShadowOffset = 10;
     static constexpr int kMaxBlur = 5;
-    // Largest text picture in pixels (4096 x 2048); a larger text is measured
-    // but not drawn.
-    static constexpr std::int64_t kMaxPixels = std::int64_t(4096) * 2048;
+    // Largest text picture in pixels (4096 x 1536); a larger text is measured
+    // but not drawn. The library keeps 10 bytes a pixel, so one picture stays
+    // under 64 MiB.
+    static constexpr std::int64_t kMaxPixels = std::int64_t(4096) * 1536;
     int m_color = 0xFF0000;
     bool m_bBold = false;
     bool m_bItalic = false;

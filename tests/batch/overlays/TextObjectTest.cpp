@@ -1,5 +1,6 @@
 #include "batch/overlays/TextObject.h"
 
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -587,4 +588,49 @@ TEST(TextObjectLimitsTest, TextLargerThanAnyOverlayIsMeasuredButNotDrawn)
     TextObject normal;
     normal.Update();
     EXPECT_GT(normal.m_imgText.columns(), 0u) << "a real overlay is still drawn";
+}
+
+// Found by fuzzing the batch settings file: a text of 7.6 million pixels was
+// still drawn, and the library keeps 10 bytes a pixel, so each of its
+// pictures took 76 MB in one allocation. A text picture stays under 64 MiB:
+// between that and the old bound it is measured, not drawn; a large text
+// below it is still drawn.
+TEST(TextObjectLimitsTest, TextPictureStaysUnderOneAllocationBound)
+{
+    constexpr std::int64_t kPictureBytes = std::int64_t(64) << 20;
+    constexpr std::int64_t kLibraryBytesPerPixel = 10;
+    // Two lines of capital W at the largest size, as long as needed to
+    // measure more than `low` pixels, if that is at most `high`.
+    auto textOf = [](std::int64_t low, std::int64_t high) -> std::optional<QString> {
+        TextObject t;
+        t.m_nSize = TextObject::kMaxSize;
+        for (int n = 1; n < 40; ++n) {
+            const QString line(n, u'W');
+            t.m_strText = line + "\n" + line;
+            CRect r;
+            t.Measure(&r, t.m_nSize);
+            const std::int64_t pixels = std::int64_t(r.Width()) * r.Height();
+            if (pixels > high)
+                return std::nullopt;
+            if (pixels > low)
+                return t.m_strText;
+        }
+        return std::nullopt;
+    };
+
+    const std::optional<QString> tooLarge =
+        textOf(kPictureBytes / kLibraryBytesPerPixel, std::int64_t(4096) * 2048);
+    ASSERT_TRUE(tooLarge) << "no text measures between the two bounds";
+    const std::optional<QString> large = textOf(3'000'000, kPictureBytes / kLibraryBytesPerPixel);
+    ASSERT_TRUE(large) << "no text measures below the bound";
+
+    TextObject t;
+    t.m_nSize = TextObject::kMaxSize;
+    t.m_strText = *tooLarge;
+    t.Update();
+    EXPECT_GT(t.m_rect.Width(), 0);
+    EXPECT_EQ(t.m_imgText.columns(), 0u);
+    t.m_strText = *large;
+    t.Update();
+    EXPECT_EQ(int(t.m_imgText.columns()), t.m_rect.Width()) << "a large text is still drawn";
 }
