@@ -151,7 +151,7 @@ struct RunResult
     bool finished = false;
     double ms = 0;
     double stallMs = 0;
-    double stallEndedMs = 0;
+    std::vector<std::pair<double, double>> gaps;  // over 20 ms: when each began, its length
     std::vector<std::pair<double, int>> progress; // ms into the run, files done
     std::vector<long> residentKb;                 // after every 100 files, then at the end
     QStringList messages;
@@ -290,7 +290,7 @@ public:
         }
         result.ms = Ms(start);
         result.stallMs = meter.Max();
-        result.stallEndedMs = meter.MaxEndedAt();
+        result.gaps = meter.Gaps();
         result.finished = !m_form->IsConverting();
         result.residentKb.push_back(ResidentKb());
         QObject::disconnect(sampler);
@@ -402,6 +402,17 @@ int HostileChild(const QString& work)
     return 0;
 }
 
+// Runs the event loop for `ms` with nothing to do: the stall the machine's
+// load alone gives.
+double IdleStall(StallMeter& meter, int ms)
+{
+    meter.Reset();
+    const auto start = Clock::now();
+    while (Ms(start) < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return meter.Max();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -418,6 +429,7 @@ int main(int argc, char** argv)
         qputenv(name, QFile::encodeName(work.filePath(QString::fromLatin1(name).toLower())));
     qputenv("HOME", QFile::encodeName(work.filePath("home")));
     QDir().mkpath(work.filePath("home"));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(work.path())); // made 0700 by QTemporaryDir
     qputenv("QT_QPA_PLATFORM", "offscreen");
     GuardedApplication app(argc, argv);
     QApplication::setOrganizationName("DRAVIK Photo");
@@ -428,6 +440,10 @@ int main(int argc, char** argv)
 
     if (argc >= 2 && std::string(argv[1]) == "--hostile-child")
         return HostileChild(work.path());
+    if (argc >= 4 && std::string(argv[1]) == "--photo-child") {
+        EnsurePhotos(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), kPhotoWidth, kPhotoHeight);
+        return 0;
+    }
 
     const std::string loadStart = LoadAverage();
     std::printf("load at start %s; %d hardware threads\n", loadStart.c_str(), QThread::idealThreadCount());
@@ -440,6 +456,12 @@ int main(int argc, char** argv)
         else if (std::string(argv[i]) == "--photos")
             photoDir = QString::fromLocal8Bit(argv[i + 1]);
     }
+    // Made by another process, so that what making them leaves in memory is
+    // not counted here.
+    QProcess maker;
+    maker.setProcessChannelMode(QProcess::ForwardedChannels);
+    maker.start(QCoreApplication::applicationFilePath(), {"--photo-child", photoDir, QString::number(count)});
+    maker.waitForFinished(-1);
     const QStringList photos = EnsurePhotos(photoDir, count, kPhotoWidth, kPhotoHeight);
     const QString outDir = work.filePath("out");
     QDir().mkpath(outDir);
@@ -456,6 +478,9 @@ int main(int argc, char** argv)
         return 2;
     }
     StallMeter meter;
+    const double idle = IdleStall(meter, 2000);
+    std::printf("longest stall of the idle program over 2 s: %.1f ms (the machine's load; load %s)\n", idle,
+                LoadAverage().c_str());
     meter.RecordGapsOver(20);
     const RunResult run = program.Run(list, outDir, meter);
     program.Stop();
@@ -499,21 +524,19 @@ int main(int argc, char** argv)
     const bool stallOk = run.stallMs <= kMaxStallMs;
     std::printf("longest user-interface stall during the run: %.1f ms (target <= %.0f ms) %s\n", run.stallMs,
                 kMaxStallMs, Verdict(stallOk));
-    // Where it was: the files done when it began.
-    int doneAtStall = 0;
-    for (const auto& [ms, done] : run.progress) {
-        if (ms <= run.stallEndedMs - run.stallMs)
-            doneAtStall = done;
-    }
-    std::printf("   it began %.0f ms into the run, %d files done\n", run.stallEndedMs - run.stallMs,
-                doneAtStall);
-    for (const auto& [at, gap] : meter.Gaps()) {
+    // Where the longest ones were: the files done when each began.
+    std::vector<std::pair<double, double>> gaps = run.gaps;
+    std::sort(gaps.begin(), gaps.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::printf("   %zu gaps over 20 ms; the longest:", gaps.size());
+    for (size_t i = 0; i < gaps.size() && i < 5; ++i) {
         int done = 0;
-        for (const auto& [ms, d] : run.progress)
-            if (ms <= at)
+        for (const auto& [ms, d] : run.progress) {
+            if (ms <= gaps[i].first)
                 done = d;
-        std::printf("   gap %.0f ms at %.0f ms, %d done\n", gap, at, done);
+        }
+        std::printf(" %.0f ms at %.1f s (%d done);", gaps[i].second, gaps[i].first / 1000, done);
     }
+    std::printf("\n");
 
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,5 +1,7 @@
 #include "support/StallMeter.h"
 
+#include <algorithm>
+
 namespace benchphotos {
 
 StallMeter::StallMeter()
@@ -10,10 +12,7 @@ StallMeter::StallMeter()
         const auto now = Clock::now();
         const double gap = std::chrono::duration<double, std::milli>(now - m_last).count();
         const double at = std::chrono::duration<double, std::milli>(now - m_start).count();
-        if (gap > m_max) {
-            m_max = gap;
-            m_maxEndedAt = at;
-        }
+        m_max = std::max(m_max, gap);
         if (m_recordOver > 0 && gap > m_recordOver)
             m_gaps.emplace_back(at - gap, gap);
         m_last = now;
@@ -25,7 +24,6 @@ void StallMeter::Reset()
 {
     m_start = m_last = Clock::now();
     m_max = 0;
-    m_maxEndedAt = 0;
     m_gaps.clear();
 }
 

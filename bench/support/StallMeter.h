@@ -18,9 +18,6 @@ public:
     void Reset();
     // In milliseconds, since construction or the last Reset.
     double Max() const { return m_max; }
-    // When the longest gap ended, in milliseconds since construction or the
-    // last Reset.
-    double MaxEndedAt() const { return m_maxEndedAt; }
     // Every gap longer than `ms`: (when it began, its length), since
     // construction or the last Reset.
     void RecordGapsOver(double ms) { m_recordOver = ms; }
@@ -33,7 +30,6 @@ private:
     Clock::time_point m_start = Clock::now();
     Clock::time_point m_last = m_start;
     double m_max = 0;
-    double m_maxEndedAt = 0;
     double m_recordOver = 0;
     std::vector<std::pair<double, double>> m_gaps;
 };
