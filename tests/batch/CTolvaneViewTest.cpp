@@ -18,6 +18,7 @@
 #include "common/PictureDragData.h"
 #include "framework/MenuResource.h"
 #include "batch/support/BatchUiFixtures.h"
+#include "support/HostileFiles.h"
 #include "support/Pixels.h"
 
 using namespace batchui;
@@ -288,6 +289,28 @@ TEST_F(CTolvaneViewTest, UnreadablePhotoKeepsThePreviewAndSaysSo)
     EXPECT_EQ(view.Preview().size(), QSize(300, 200));
     ASSERT_FALSE(frame.status.isEmpty());
     EXPECT_EQ(frame.status.last(), QStringLiteral("Cannot read %1.").arg(broken));
+}
+
+// The preview of each hostile file: shown when it decodes (with only a
+// warning too); otherwise the previous preview stays and the status bar says
+// "Cannot read". No hang on the FIFO, the bombs refused at their headers.
+TEST_F(CTolvaneViewTest, HostilePhotosKeepThePreviewAndSaySo)
+{
+    const QString good = WritePhoto(dir.path(), "p.png", 300, 200);
+    for (const support::HostileFile& f : support::MakeHostileFiles(dir.filePath("hostile"))) {
+        SCOPED_TRACE(f.name);
+        Show(good);
+        ASSERT_EQ(view.Preview().size(), QSize(300, 200));
+        frame.status.clear();
+        Show(f.path);
+        if (f.decodes) {
+            EXPECT_EQ(view.Preview().size(), QSize(64, 48));
+            EXPECT_TRUE(frame.status.isEmpty()) << frame.status.join('|').toStdString();
+        } else {
+            EXPECT_EQ(view.Preview().size(), QSize(300, 200));
+            EXPECT_EQ(frame.status, QStringList{QStringLiteral("Cannot read %1.").arg(f.path)});
+        }
+    }
 }
 
 TEST_F(CTolvaneViewTest, ModifiedOnlyByADragThatMovedSomething)
