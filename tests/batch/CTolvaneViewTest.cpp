@@ -20,6 +20,7 @@
 #include "batch/support/BatchUiFixtures.h"
 #include "support/HostileFiles.h"
 #include "support/Pixels.h"
+#include "support/Screenshots.h"
 
 using namespace batchui;
 
@@ -310,6 +311,8 @@ TEST_F(CTolvaneViewTest, HostilePhotosKeepThePreviewAndSaySo)
             EXPECT_EQ(view.Preview().size(), QSize(300, 200));
             EXPECT_EQ(frame.status, QStringList{QStringLiteral("Cannot read %1.").arg(f.path)});
         }
+        if (f.kind == support::Hostile::JpegBomb)
+            support::SaveScreenshot(view, "batch-preview-after-bomb");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "framework/MenuResource.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
+#include "support/Screenshots.h"
 #include "res/ResourceIds.h"
 #include "browser/support/BrowserFixtures.h"
 
@@ -235,6 +236,8 @@ TEST_F(FullscreenWndTest, HostileFilesShowBlackWithTheName)
         EXPECT_EQ(m_wnd.m_nMaxPanX, 0);
         EXPECT_EQ(m_wnd.m_nMaxPanY, 0);
         const QImage shot = m_wnd.grab().toImage();
+        if (f.kind == support::Hostile::Fifo)
+            support::SaveScreenshot(shot, "fullscreen-hostile-fifo");
         // The middle is the picture or black; the name is white at the bottom centre.
         EXPECT_EQ(shot.pixelColor(512, 384) == QColor(Qt::black), !f.decodes);
         bool white = false;
