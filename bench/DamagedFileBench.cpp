@@ -7,8 +7,9 @@
 //
 //   DamagedFileBench [--rounds N]   (the time is the median of N opens, 3 by default)
 //
-// The peak is reset before each file through /proc/self/clear_refs, so each
-// file's figure is its own.
+// Each file is opened in a process of its own (this program again, with
+// --file I), so that no file's figures carry what an earlier one left; the
+// peak is reset before each open through /proc/self/clear_refs.
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <Magick++.h>
@@ -81,6 +83,41 @@ bool OpenAndPaint(CSingleDocTemplate& docTemplate, CTolvaneDoc& doc, const QStri
     return opened;
 }
 
+// One file in this process: prints "opened median-seconds peak-kB growth-kB".
+int OpenOne(const support::DamagedFile& f, int rounds)
+{
+    // Refused files end in the framework's message box: answered at once.
+    ScopedMessageBoxHook answer([](const QString&, UINT) { return IDOK; });
+    CSingleDocTemplate docTemplate(
+        129, "Tolvane\n\nTolvane\nTolvane Files (*.tqx)\n.tqx\nTolvane.Document\nTolvane.Document",
+        [] { return std::make_unique<CTolvaneDoc>(); });
+    auto* doc = static_cast<CTolvaneDoc*>(docTemplate.OpenDocumentFile(QString()));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged.tqx");
+    QFile out(path);
+    if (!doc || !out.open(QIODevice::WriteOnly) || out.write(f.bytes) != f.bytes.size())
+        return 1;
+    out.close();
+    std::vector<double> times;
+    long peak = -1, growth = -1;
+    bool opened = false;
+    for (int r = 0; r < rounds; ++r) {
+        docTemplate.OpenDocumentFile(QString()); // from a new document each time
+        const long before = StatusKb("VmRSS:");
+        const bool reset = ResetPeak();
+        const auto start = Clock::now();
+        opened = OpenAndPaint(docTemplate, *doc, path);
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        if (reset) {
+            const long hwm = StatusKb("VmHWM:");
+            peak = std::max(peak, hwm);
+            growth = std::max(growth, hwm - before);
+        }
+    }
+    std::printf("%d %.6f %ld %ld\n", opened ? 1 : 0, benchphotos::Median(times), peak, growth);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,56 +128,48 @@ int main(int argc, char** argv)
     Magick::InitializeMagick(*argv);
     ImageLibraryLimits::Apply();
     int rounds = 3;
+    int only = -1;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--rounds")
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::string(argv[i]) == "--file")
+            only = std::atoi(argv[++i]);
     }
 
-    // Refused files end in the framework's message box: answered at once.
-    ScopedMessageBoxHook answer([](const QString&, UINT) { return IDOK; });
-    CSingleDocTemplate docTemplate(
-        129, "Tolvane\n\nTolvane\nTolvane Files (*.tqx)\n.tqx\nTolvane.Document\nTolvane.Document",
-        [] { return std::make_unique<CTolvaneDoc>(); });
-    auto* doc = static_cast<CTolvaneDoc*>(docTemplate.OpenDocumentFile(QString()));
-    if (!doc) {
-        std::fprintf(stderr, "no batch document\n");
-        return 1;
+    std::vector<support::DamagedFile> files;
+    {
+        CTolvaneDoc fresh;
+        fresh.OnNewDocument();
+        files = support::DamagedBatchFiles(NewFile(fresh));
     }
-    QTemporaryDir dir;
-    const std::vector<support::DamagedFile> files = support::DamagedBatchFiles(NewFile(*doc));
+    if (only >= 0)
+        return only < int(files.size()) ? OpenOne(files[size_t(only)], rounds) : 1;
 
     std::printf("load before: %s\n", benchphotos::LoadAverage().c_str());
     std::printf("%-52s %6s %10s %10s %10s  %s\n", "file", "opened", "median s", "peak MB", "growth MB",
                 "target 1 s / 200 MB");
     int missed = 0;
-    for (const support::DamagedFile& f : files) {
-        const QString path = dir.filePath("damaged.tqx");
-        QFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(f.bytes) != f.bytes.size()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
+    for (size_t i = 0; i < files.size(); ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--file"), QString::number(i), QStringLiteral("--rounds"),
+                     QString::number(rounds)});
+        child.waitForFinished(-1);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || figures.size() != 4) {
+            std::printf("%-52s did not finish (exit %d)\n", files[i].name.c_str(), child.exitCode());
+            ++missed;
+            continue;
         }
-        out.close();
-
-        std::vector<double> times;
-        long peak = -1, before = -1;
-        bool opened = false;
-        for (int r = 0; r < rounds; ++r) {
-            docTemplate.OpenDocumentFile(QString()); // start from a new document each time
-            before = StatusKb("VmRSS:");
-            const bool reset = ResetPeak();
-            const auto start = Clock::now();
-            opened = OpenAndPaint(docTemplate, *doc, path);
-            times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-            if (reset)
-                peak = std::max(peak, StatusKb("VmHWM:"));
-        }
-        const double median = benchphotos::Median(times);
-        const long growth = peak < 0 ? -1 : peak - before;
+        const bool opened = figures[0] == "1";
+        const double median = figures[1].toDouble();
+        const long peak = figures[2].toLong();
+        const long growth = figures[3].toLong();
         const bool pass = median < kTargetSeconds && growth >= 0 && growth <= kTargetKb;
         missed += pass ? 0 : 1;
-        std::printf("%-52s %6s %10.3f %10.1f %10.1f  %s\n", f.name.c_str(), opened ? "yes" : "no", median,
-                    peak / 1024.0, growth / 1024.0, pass ? "PASS" : "MISS");
+        std::printf("%-52s %6s %10.3f %10.1f %10.1f  %s\n", files[i].name.c_str(), opened ? "yes" : "no",
+                    median, peak / 1024.0, growth / 1024.0, pass ? "PASS" : "MISS");
         std::fflush(stdout);
     }
     std::printf("load after:  %s\n", benchphotos::LoadAverage().c_str());
