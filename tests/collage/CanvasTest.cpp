@@ -150,8 +150,9 @@ TEST_F(CanvasTest, HostileDropsAddItemsWithTrackersOnlyForPictures)
     }
 }
 
-// A collage file whose items name the hostile files: it opens with every
-// item, and only the pictures that decode get trackers and show.
+// A collage file whose items name the hostile files, as their pictures and
+// as their frame definitions: it opens with every item, and only the
+// pictures that decode get trackers and show.
 TEST_F(CanvasTest, StoredHostileItemsOpenWithoutTrackers)
 {
     const std::vector<support::HostileFile> files = support::MakeHostileFiles(dir.filePath("hostile"));
@@ -159,7 +160,7 @@ TEST_F(CanvasTest, StoredHostileItemsOpenWithoutTrackers)
     for (size_t i = 0; i < files.size(); ++i) {
         bytes += support::Int32(qint32(i) + 1) + support::ArchiveString(files[i].path) +
                  support::Int32s({qint32(40 + 40 * i), 100, 0, 0}) + support::Bytes({255}) +
-                 support::Int32(30) + support::ArchiveString({}) + support::Bytes({1});
+                 support::Int32(30) + support::ArchiveString(files[i].path) + support::Bytes({1});
     }
     const QString path = dir.filePath("hostile.pic");
     ASSERT_TRUE(support::WriteFile(path, bytes));
