@@ -40,12 +40,14 @@
 #include "browser/FullscreenWnd.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
+#include "support/StallMeter.h"
 
 #include <QFileSystemModel>
 #include <unistd.h>
 
 namespace {
 
+using benchphotos::StallMeter;
 using Clock = std::chrono::steady_clock;
 using Magick::Quantum;
 
@@ -180,34 +182,6 @@ QString LinkFolder(const QString& root, const QString& name, const QStringList& 
     }
     return dir;
 }
-
-// The longest gap between ticks of a 1-ms timer on the user-interface thread.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            m_max = std::max(m_max, Ms(m_last, now));
-            m_last = now;
-        });
-        m_timer.start();
-    }
-    void Reset()
-    {
-        m_last = Clock::now();
-        m_max = 0;
-    }
-    double Max() const { return m_max; }
-
-private:
-    QTimer m_timer;
-    Clock::time_point m_last = Clock::now();
-    double m_max = 0;
-};
 
 // Runs the event loop until `done` holds; false after `limitMs`.
 bool RunUntil(const std::function<bool()>& done, double limitMs = 600000)

@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 build=${DRAVIK_ASAN_DIR:-$root/build-asan}
-jobs=${DRAVIK_SANITIZE_JOBS:-4}
+jobs=${DRAVIK_SANITIZE_JOBS:-$(nproc)}
 bash "$root/scripts/setup-deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \

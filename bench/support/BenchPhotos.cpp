@@ -21,10 +21,10 @@ namespace {
 // of the size and enlarged (detail at the scale of a camera's demosaiced
 // pixels, not single-pixel noise), a sky gradient multiplied in; JPEG
 // quality 92.
-void MakePhoto(int seed, const QString& path)
+void MakePhoto(int seed, const QString& path, unsigned width, unsigned height)
 {
     Magick::Image plasma;
-    plasma.size(Magick::Geometry(kWidth / 4, kHeight / 4));
+    plasma.size(Magick::Geometry(width / 4, height / 4));
     char source[64];
     std::snprintf(source, sizeof source, "plasma:#%02x%02x%02x-#%02x%02x%02x", 30 + seed * 19 % 150,
                   80 + seed * 7 % 120, 40 + seed * 23 % 160, 180 + seed * 5 % 70, 140 + seed * 11 % 100,
@@ -32,9 +32,9 @@ void MakePhoto(int seed, const QString& path)
     plasma.read(source);
     plasma.addNoise(Magick::GaussianNoise);
     plasma.filterType(Magick::CatromFilter);
-    plasma.zoom(Magick::Geometry(kWidth, kHeight));
+    plasma.zoom(Magick::Geometry(width, height));
     Magick::Image sky;
-    sky.size(Magick::Geometry(kWidth, kHeight));
+    sky.size(Magick::Geometry(width, height));
     sky.read("gradient:#6090d0-#d0c0a0");
     plasma.composite(sky, 0, 0, Magick::MultiplyCompositeOp);
     plasma.depth(8);
@@ -54,7 +54,7 @@ QStringList PhotosOf(const QString& dir)
     return paths;
 }
 
-QStringList EnsurePhotos(const QString& dir, int count)
+QStringList EnsurePhotos(const QString& dir, int count, unsigned width, unsigned height)
 {
     QDir().mkpath(dir);
     QStringList paths;
@@ -67,14 +67,14 @@ QStringList EnsurePhotos(const QString& dir, int count)
     }
     if (missing.empty())
         return paths;
-    std::printf("making %zu photos of %ux%u in %s\n", missing.size(), kWidth, kHeight, qPrintable(dir));
+    std::printf("making %zu photos of %ux%u in %s\n", missing.size(), width, height, qPrintable(dir));
     std::fflush(stdout);
     const unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
             for (std::size_t j = w; j < missing.size(); j += workers)
-                MakePhoto(missing[j], paths[missing[j]] + ".part");
+                MakePhoto(missing[j], paths[missing[j]] + ".part", width, height);
         });
     }
     for (std::thread& t : threads)
@@ -101,6 +101,18 @@ long PeakResidentKb()
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+long ResidentKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;

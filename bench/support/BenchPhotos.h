@@ -13,16 +13,19 @@ namespace benchphotos {
 constexpr unsigned kWidth = 4000;
 constexpr unsigned kHeight = 3000;
 
-// `count` distinct camera-like JPEGs of 4000 x 3000 (about 6 MB each) in
-// `dir`, made on the first run (several at once) and reused afterwards. A
-// folder given with --photos is used as it is: its JPEGs in name order.
-QStringList EnsurePhotos(const QString& dir, int count);
+// `count` distinct camera-like JPEGs (4000 x 3000 unless told: about 6 MB
+// each) in `dir`, made on the first run (several at once) and reused
+// afterwards. A folder given with --photos is used as it is: its JPEGs in
+// name order.
+QStringList EnsurePhotos(const QString& dir, int count, unsigned width = kWidth, unsigned height = kHeight);
 QStringList PhotosOf(const QString& dir);
 
 // The first line of /proc/loadavg.
 std::string LoadAverage();
 // Peak resident memory of this process so far, in KiB.
 long PeakResidentKb();
+// Resident memory of this process now, in KiB.
+long ResidentKb();
 // CPU time of every thread of this process so far, in seconds.
 double ProcessCpuSeconds();
 // Median of the values (0 for none).

@@ -1,7 +1,10 @@
 #include "batch/ConversionThread.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +70,19 @@ ConvertResult ConvertOne(const ConversionJob& job, const QString& path)
                        job.m_nQuality);
 }
 
+// A conversion is background work: its threads yield to the user-interface
+// thread, which otherwise waits behind eight busy file threads for tens of
+// milliseconds at a time on a loaded machine. On Linux the nice value is per
+// thread and inherited: the file threads and the library's threads that this
+// thread starts run lowered too.
+void LowerConversionPriority()
+{
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, 0, std::min(nice + 5, 19));
+}
+
 QString FailureLine(const QString& path, const ConvertResult& result)
 {
     return path + QStringLiteral(": ") + QString::fromStdString(result.reason);
@@ -113,6 +129,7 @@ void ConversionThread::Start(std::unique_ptr<ConversionJob> job, CProgressDlg* d
     m_dialog = dialog;
     QPointer<QObject> target(receiver);
     m_thread = std::thread([this, job = std::move(job), dialog, target, onFinished = std::move(onFinished)] {
+        LowerConversionPriority();
         Run(*job, dialog);
         if (!m_stop && target)
             QMetaObject::invokeMethod(target.data(), onFinished, Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "browser/FolderIconProvider.h"
 #include "collage/CollageHint.h"
 #include "framework/CDocument.h"
 #include "framework/WindowId.h"
@@ -19,11 +20,17 @@ FolderView::FolderView(QWidget* parent, unsigned treeId, int folderHint)
 {
 }
 
-FolderView::~FolderView() = default;
+FolderView::~FolderView()
+{
+    // Before the icon provider it asks, from its own thread too.
+    delete m_model;
+}
 
 int FolderView::OnCreate()
 {
+    m_icons = std::make_unique<FolderIconProvider>();
     m_model = new QFileSystemModel(this);
+    m_model->setIconProvider(m_icons.get());
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     m_model->setReadOnly(true);
     m_model->setRootPath(QStringLiteral("/"));

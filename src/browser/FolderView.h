@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 #include "framework/CView.h"
 
+class FolderIconProvider;
 class QFileSystemModel;
 class QItemSelection;
 class QTreeView;
@@ -44,7 +47,9 @@ private:
 
     const unsigned m_nTreeId;
     const int m_nFolderHint;
-    QTreeView* m_wndTree = nullptr;      // child widget, owned by this view
+    QTreeView* m_wndTree = nullptr; // child widget, owned by this view
+    // The model's icons; outlives the model, which the destructor deletes first.
+    std::unique_ptr<FolderIconProvider> m_icons;
     QFileSystemModel* m_model = nullptr; // owned by this view (QObject child)
     bool m_bHomeShown = false;
 };

@@ -1,7 +1,11 @@
+#include <cerrno>
 #include <chrono>
 #include <latch>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -515,6 +519,29 @@ TEST_P(ConversionTest, ClosingWaitsForTheFilesInProgress)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(m_messages.isEmpty());
+}
+
+// Files are converted below the priority of the user-interface thread, so
+// that a loaded machine does not keep it from its events behind them.
+TEST_P(ConversionTest, FilesAreConvertedBelowTheInterfacePriority)
+{
+    m_doc.m_batchList = QStringList{Picture("a.png"), Picture("b.png"), Picture("c.png")};
+    errno = 0;
+    const int own = getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    std::mutex mutex;
+    std::vector<int> niceness;
+    ConversionThread::SetFileHookForTesting([&](int) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        niceness.push_back(getpriority(PRIO_PROCESS, 0));
+    });
+    m_view.OnConvertAll();
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), own); // the interface thread keeps its own
+    const std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(niceness.size(), 3u);
+    for (const int nice : niceness)
+        EXPECT_GT(nice, own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ConversionTest, ::testing::Values(1, 8),

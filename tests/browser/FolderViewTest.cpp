@@ -1,6 +1,8 @@
 #include "browser/FolderView.h"
 
 #include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QSplitter>
 #include <QTest>
@@ -115,6 +117,33 @@ TEST_F(FolderViewTest, TreeOfFoldersOnlyWithoutHiddenOnesNameColumnOnly)
     EXPECT_TRUE(tree->isExpanded(model->index(QDir::homePath()).parent()));
     EXPECT_FALSE(tree->selectionModel()->hasSelection());
     EXPECT_EQ("/", model->filePath(model->index(0, 0, QModelIndex())));
+}
+
+// The model asks for the icon and type of every entry of a watched folder on
+// the user-interface thread each time the folder changes. A file's answer
+// must not come from its contents (read through the MIME database);
+// folders look as Qt draws them.
+TEST_F(FolderViewTest, FilesGetNoTypeFromTheirContentsFoldersKeepQtsIcon)
+{
+    const QAbstractFileIconProvider* icons = m_collage.GetModel()->iconProvider();
+    ASSERT_NE(icons, nullptr);
+    WriteBytes(m_dir.path(), "picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    WriteBytes(m_dir.path(), "notes", "plain words");
+    const auto type = [&](const QAbstractFileIconProvider* provider, const char* name) {
+        return provider->type(QFileInfo(Sub(name))).toStdString();
+    };
+    EXPECT_EQ(type(icons, "picture"), type(icons, "notes"));
+    EXPECT_EQ(type(icons, "picture"), type(icons, "file.jpg"));
+
+    const QFileIconProvider qt;
+    for (const char* name : {"one", "two", "one/inner"}) {
+        const QFileInfo folder(Sub(name));
+        EXPECT_EQ(type(icons, name), type(&qt, name));
+        const QImage drawn = icons->icon(folder).pixmap(16).toImage();
+        EXPECT_FALSE(drawn.isNull()) << name;
+        EXPECT_EQ(drawn, qt.icon(folder).pixmap(16).toImage()) << name;
+    }
+    EXPECT_EQ(type(m_batch.GetModel()->iconProvider(), "picture"), type(icons, "notes"));
 }
 
 TEST_F(FolderViewTest, InitialUpdateKeepsTheSelection)

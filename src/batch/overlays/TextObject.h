@@ -22,6 +22,8 @@ public:
     void GetBounds(RECT* r) const override;
     void Draw(QPainter* dc) const override;
     void Update() override;
+    // Measures only; the pictures are drawn when the overlay is first drawn.
+    void UpdateRect() override;
     void EditProperties(QWidget* parent) override;
     void Load(CArchive& ar) override;
     void Store(CArchive& ar) const override;
@@ -37,8 +39,10 @@ public:
     void FitFontSize(const RECT& target);
     QString GetFaceName() const { return m_strFace; }
 
-    Magick::Image m_imgText;   // preview cache, the rectangle's size
-    Magick::Image m_imgShadow; // preview cache, rebuilt only while the shadow is on
+    // Preview caches of the rectangle's size, built by Update or, after
+    // UpdateRect, by the first Draw (user-interface thread only).
+    mutable Magick::Image m_imgText;
+    mutable Magick::Image m_imgShadow; // rebuilt only while the shadow is on
     QString m_strText = QStringLiteral("Text");
     QString m_strFace = QStringLiteral("Arial");
     int m_nSize = 28;
@@ -72,5 +76,11 @@ protected:
     void CancelTrack() override;
 
 private:
+    // Sets the rectangle's size and the aspect from the text at m_nSize.
+    void MeasureRect();
+    // The preview caches for the current settings and rectangle.
+    void BuildPictures() const;
+
     int m_nSizeBeforeTrack = 0;
+    mutable bool m_bPicturesPending = false; // the caches wait for the first Draw
 };

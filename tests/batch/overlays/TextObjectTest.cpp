@@ -566,6 +566,56 @@ TEST(TextObjectTest, CloneRendersTheSameOnAnotherThread)
     EXPECT_EQ(t.m_strText, "Copy\r\nme");
 }
 
+// A hidden overlay loaded from a file is measured only: its pictures (a
+// large blurred text and shadow here) are drawn the first time it is drawn,
+// and are then what Update would have made. The measured rectangle, and so
+// what Store and the file keep, is the same either way.
+TEST(TextObjectTest, HiddenOverlayIsDrawnOnlyWhenFirstShown)
+{
+    TextObject source;
+    source.Reset();
+    source.m_strText = "Slow\r\nto draw";
+    source.m_nSize = 200;
+    source.m_bShadow = true;
+    source.m_nBlur = TextObject::kMaxBlur;
+    const QByteArray fields = StoreObject(source);
+    auto record = [&](bool enabled) {
+        return QByteArray(1, enabled ? '\1' : '\0') + Int32(5) + Int32(6) + Int32(7) + Int32(8) + Int32(0) +
+               Int32(0) + fields;
+    };
+
+    TextObject shown;
+    ASSERT_EQ(LoadObjectState(shown, record(true)), 0);
+    ASSERT_GT(shown.m_imgText.columns(), 0u) << "a shown overlay is drawn at load";
+    ASSERT_GT(shown.m_imgShadow.columns(), 0u);
+
+    TextObject hidden;
+    hidden.Update(); // pictures of the defaults, which the load must not keep
+    ASSERT_EQ(LoadObjectState(hidden, record(false)), 0);
+    EXPECT_EQ(hidden.m_imgText.columns(), 0u);
+    EXPECT_EQ(hidden.m_imgShadow.columns(), 0u);
+    EXPECT_EQ(hidden.m_rect, shown.m_rect);
+    EXPECT_DOUBLE_EQ(hidden.m_dAspect, shown.m_dAspect);
+    EXPECT_EQ(StoreObject(hidden), StoreObject(shown));
+    // A clone made meanwhile (a conversion's copy) renders as the original would.
+    Magick::Image fromClone(Magick::Geometry(600, 600), Magick::Color("white"));
+    Magick::Image fromShown = fromClone;
+    hidden.Clone()->Render(fromClone, 0, 0);
+    shown.Render(fromShown, 0, 0);
+    EXPECT_TRUE(SamePixels(fromClone, fromShown));
+    EXPECT_EQ(hidden.m_imgText.columns(), 0u) << "rendering a file needs no preview picture";
+
+    // Shown: the first draw builds exactly the pictures of a shown load.
+    hidden.m_bEnabled = true;
+    QImage screen(800, 600, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&screen);
+        hidden.Draw(&painter);
+    }
+    EXPECT_TRUE(SamePixels(hidden.m_imgText, shown.m_imgText));
+    EXPECT_TRUE(SamePixels(hidden.m_imgShadow, shown.m_imgShadow));
+}
+
 // Found by fuzzing the batch settings file: a long text at the largest size
 // asked the library for half a gigabyte per picture. It is measured, not drawn.
 TEST(TextObjectLimitsTest, TextLargerThanAnyOverlayIsMeasuredButNotDrawn)
