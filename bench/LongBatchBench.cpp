@@ -419,8 +419,12 @@ int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Settings, the recovery folder and the dialogs' start folder under the
-    // run's own folder, never the user's.
-    QTemporaryDir work(QDir::temp().filePath("longbatch-XXXXXX"));
+    // run's own folder, never the user's. Next to the executable, not in
+    // /tmp: the folder trees watch every folder on the way to home, and other
+    // programs' churn in /tmp is not the conversion's stall.
+    const QString binDir =
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    QTemporaryDir work(QDir(binDir).filePath("longbatch-XXXXXX"));
     if (!work.isValid()) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
         return 2;
