@@ -13,17 +13,22 @@
 // - resident memory (VmRSS) each time the progress passes another 100
 //   files; the last minus the first at most 50 MB;
 // - the longest stall of the user-interface thread on a 1-ms timer from the
-//   start of the run to its summary, at most 50 ms;
+//   start of the run to its summary, at most 50 ms, with the longest gaps
+//   and, beside it, the longest stall of the idle program (the machine's
+//   own share);
 // - the peak resident memory (VmHWM) of a second process, this binary again
 //   with --hostile-child, that runs the same command on the 100 hostile
 //   files alone: at most 1 GB.
 //
 //   LongBatchBench [--count N] [--photos DIR]
 //
-// Everything lives in a temporary folder made and removed by the run
-// (settings, recovery folder, photos, output); nothing of the user's is read
-// or written. For shorter trials, --count takes fewer photos and --photos
-// keeps them in DIR for the next run. Exit status 1 when a check fails or a figure misses.
+// The photos are made by another process (--photo-child), so that what
+// making them leaves in memory is not measured. Everything lives in a
+// temporary folder next to the executable, made and removed by the run
+// (home, settings, recovery folder, photos, output); nothing of the user's
+// is read or written. For shorter trials, --count takes fewer photos and
+// --photos keeps them in DIR for the next run. Exit status 1 when a check
+// fails or a figure misses.
 
 #include <algorithm>
 #include <chrono>
