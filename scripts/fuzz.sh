@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 build=${DRAVIK_ASAN_DIR:-$root/build-asan}
-jobs=${DRAVIK_SANITIZE_JOBS:-4}
+jobs=${DRAVIK_SANITIZE_JOBS:-$(nproc)}
 bash "$root/scripts/setup-deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
@@ -24,7 +24,9 @@ targets=${DRAVIK_FUZZ_TARGETS:-$(cd "$root/fuzz" && ls *Fuzz.cpp | sed 's/\.cpp$
 cmake --build "$build" --parallel "$jobs" --target SeedWriter $targets
 
 fuzzdir="$build/fuzz"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# A smaller quarantine than the default 256 MB: freed pictures held there
+# count against -rss_limit_mb and made BatchFileFuzz stop with 31 MB live.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=64"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitize/lsan.supp:print_suppressions=0"
 rm -rf "$fuzzdir/seeds"

@@ -3,22 +3,22 @@
 # (clang, its own build folder, which also holds the fuzz targets), then the
 # thread tests under ThreadSanitizer (a second folder).
 #   scripts/test-sanitize.sh [asan|tsan|all]    (default all)
-# DRAVIK_SANITIZE_JOBS sets the build's and the tests' parallelism (default 4).
+# DRAVIK_SANITIZE_JOBS sets the build's and the tests' parallelism (default:
+# every core the run may use).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
-jobs=${DRAVIK_SANITIZE_JOBS:-4}
+jobs=${DRAVIK_SANITIZE_JOBS:-$(nproc)}
 supp="$root/scripts/sanitize"
 bash "$root/scripts/setup-deps.sh"
 
 configure() { # folder sanitizers fuzz
-  if [ ! -f "$1/build.ninja" ]; then
-    cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=None \
-      -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
-      -DDRAVIK_SANITIZE="$2" -DDRAVIK_BUILD_FUZZ="$3" -DDRAVIK_BUILD_BENCH=OFF
-  fi
+  # Every time: the folder's target list then holds the newest test files.
+  cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
+    -DDRAVIK_SANITIZE="$2" -DDRAVIK_BUILD_FUZZ="$3" -DDRAVIK_BUILD_BENCH=OFF >/dev/null
 }
 
 if [ "$what" = asan ] || [ "$what" = all ]; then
@@ -34,15 +34,29 @@ fi
 if [ "$what" = tsan ] || [ "$what" = all ]; then
   build=${DRAVIK_TSAN_DIR:-$root/build-tsan}
   configure "$build" thread OFF
-  # Only the tests of code with worker threads.
-  pattern='(WorkerQueue|CancellableSend|Conversion|Preview|FrameList|FramePreview|Thumbnail)[A-Za-z]*Test'
-  targets=$(ninja -C "$build" -t targets all | sed -n 's/^\(tests\/[A-Za-z0-9_]*\): .*/\1/p' |
-            grep -E "$pattern\$" | sed 's|^tests/||' | sort -u)
-  echo "test-sanitize: ThreadSanitizer on: $targets"
+  # Only the test executables of code that starts threads: the worker queue,
+  # the pool task, the cancellable send, the conversion, the batch preview,
+  # both frame-list loaders (batch home page, image settings frame tab) and
+  # the thumbnail loaders (common list, browser views).
+  pattern='^(framework_(WorkerQueue|CancellableSend|PoolTask)|batch_(Conversion|PreviewWorker|ControlPages)'
+  pattern+='|collage_ImageSettingsDlg|common_ThumbnailList(View)?|browser_(ThumbnailView|FolderView))Test$'
+  targets=$(ninja -C "$build" -t targets all | sed -n 's/^tests\/\([A-Za-z0-9_]*\): .*/\1/p' |
+            grep -E "$pattern" | sort -u)
+  echo "test-sanitize: ThreadSanitizer on:" $targets
   cmake --build "$build" --parallel "$jobs" --target $targets
+  # ctest by number: the tests of exactly these executables, whatever else
+  # an earlier run left built in the folder.
+  numbers=$(cd "$build" && ctest --show-only=json-v1 |
+            jq -r --arg t "$(echo $targets)" '($t | split(" ")) as $want
+              | .tests | to_entries[]
+              | select(.value.command[0] // "" | split("/") | last | IN($want[]))
+              | .key + 1' | paste -sd, -)
+  if [ -z "$numbers" ]; then
+    echo "test-sanitize: no ThreadSanitizer tests found" >&2
+    exit 1
+  fi
   # The image library's OpenMP runtime is not instrumented.
   export OMP_NUM_THREADS=1
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
-  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 \
-     -R '^(WorkerQueue|CancellableSend|Conversion|Preview|FrameList|FramePreview|Thumbnail)' -E NOT_BUILT)
+  (cd "$build" && ctest --output-on-failure --parallel "$jobs" --timeout 900 -I "0,0,0,$numbers")
 fi

@@ -11,6 +11,7 @@
 
 #include "batch/ColorButton.h"
 #include "batch/UpDownButton.h"
+#include "batch/filters/MarginFilter.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CDataExchange.h"
 #include "framework/WindowId.h"
@@ -101,12 +102,15 @@ CMarginDlg::~CMarginDlg() = default;
 void CMarginDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialogEx::DoDataExchange(pDX);
-    DDX_Text(pDX, m_editRadius, m_nRadius);
-    DDX_Text(pDX, m_editMargin, m_nMargin);
-    DDX_Text(pDX, m_editTop, m_nTop);
-    DDX_Text(pDX, m_editBottom, m_nBottom);
-    DDX_Text(pDX, m_editLeft, m_nLeft);
-    DDX_Text(pDX, m_editRight, m_nRight);
+    // Typed values within what a settings file keeps (the up-downs stop at
+    // 255): a typed margin cannot make what a file cannot.
+    const std::pair<QLineEdit*, int*> numbers[] = {{m_editRadius, &m_nRadius}, {m_editMargin, &m_nMargin},
+                                                   {m_editTop, &m_nTop},       {m_editBottom, &m_nBottom},
+                                                   {m_editLeft, &m_nLeft},     {m_editRight, &m_nRight}};
+    for (const auto& [edit, value] : numbers) {
+        DDX_Text(pDX, edit, *value);
+        DDV_MinMaxInt(pDX, *value, 0, MarginFilter::kMaxMargin);
+    }
     int same = m_bSameMargins ? 1 : 0;
     DDX_Check(pDX, m_checkSameMargins, same);
     m_bSameMargins = same != 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,6 +15,7 @@
 
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
+#include "framework/PoolTask.h"
 
 namespace {
 
@@ -147,7 +149,7 @@ void ThumbnailLoad::Fill(const std::shared_ptr<ThumbnailLoad>& self, const QStri
     // the load is stopped; the pool bounds how many files are in flight.
     const int decoders = std::min(n, m_nDecodeThreads);
     for (int t = 0; t < decoders && !m_bStop.load(); ++t)
-        m_decoders->start([self] { self->Decode(); });
+        m_decoders->start(new PoolTask([self] { self->Decode(); }));
 }
 
 void ThumbnailLoad::Decode()
@@ -157,9 +159,11 @@ void ThumbnailLoad::Decode()
         if (m_bStop.load())
             return;
         const int i = m_next.fetch_add(1);
-        if (i >= int(m_files.size()))
+        // Read only: a non-const index would detach the list shared with
+        // the scan, in every decoder at once.
+        if (i >= int(std::as_const(m_files).size()))
             return;
-        const QString& path = m_files[i];
+        const QString path = std::as_const(m_files).at(i);
         bool loaded = false;
         try {
             if (const DecodeHook hook = CurrentHook())

@@ -17,6 +17,7 @@
 #include "common/ThumbnailList.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
+#include "framework/PoolTask.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ void ThumbnailView::OnUpdate(CView* pSender, LPARAM lHint, const QVariant&)
     if (m_wndList)
         m_wndList->SetImageList(&m_load->List());
     std::shared_ptr<ThumbnailLoad> load = m_load;
-    m_scanPool->start([load] { ThreadProc(load); });
+    m_scanPool->start(new PoolTask([load] { ThreadProc(load); }));
 }
 
 void ThumbnailView::StopWorker()

@@ -61,22 +61,29 @@ bool CancellableSend::Send(QObject* receiver, std::function<void()> call)
         std::shared_ptr<Call> call;
     };
 
-    auto state = std::make_shared<Call>();
-    auto token = std::make_shared<Token>(m_shared, state);
+    // Made under the lock, and the queued call takes the lock before it
+    // reads them: the hand-over of this state does not rest on the event
+    // queue's own locking alone.
+    std::shared_ptr<Call> state;
+    std::shared_ptr<Token> token;
+    {
+        const std::lock_guard<std::mutex> lock(m_shared->mutex);
+        state = std::make_shared<Call>();
+        token = std::make_shared<Token>(m_shared, state);
+    }
     const bool queued = QMetaObject::invokeMethod(
         receiver,
-        [token, state, call = std::move(call)] {
-            Shared& shared = *token->shared;
+        [shared = m_shared, token, state, call = std::move(call)] {
             {
-                const std::lock_guard<std::mutex> lock(shared.mutex);
+                const std::lock_guard<std::mutex> lock(shared->mutex);
                 if (state->abandoned)
                     return;
                 state->started = true;
             }
             call();
-            const std::lock_guard<std::mutex> lock(shared.mutex);
+            const std::lock_guard<std::mutex> lock(shared->mutex);
             state->ran = true;
-            shared.wake.notify_all();
+            shared->wake.notify_all();
         },
         Qt::QueuedConnection);
     token.reset();

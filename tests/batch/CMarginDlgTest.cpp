@@ -11,6 +11,8 @@
 #include "batch/CMarginDlg.h"
 #include "batch/ColorButton.h"
 #include "batch/UpDownButton.h"
+#include "batch/filters/MarginFilter.h"
+#include "batch/support/FilterFixtures.h"
 #include "framework/AfxMessageBox.h"
 
 namespace {
@@ -105,23 +107,76 @@ TEST(CMarginDlgTest, StartsWithTheSidesEditableWhenTheCheckIsClear)
     EXPECT_TRUE(Edit(dlg, kTop)->isEnabled());
 }
 
-TEST(CMarginDlgTest, OkTakesTypedNumbersWithoutARangeTest)
+TEST(CMarginDlgTest, OkTakesTypedNumbersPastTheArrowsRange)
 {
     CMarginDlg dlg;
     Open(dlg);
     QTest::mouseClick(SameCheck(dlg), Qt::LeftButton);
     Edit(dlg, kRadius)->setText("300");
-    Edit(dlg, kTop)->setText(" -5 ");
+    Edit(dlg, kTop)->setText(" 5 ");
     Edit(dlg, kLeft)->setText("+12");
     dlg.findChild<QPushButton*>(QString::number(IDOK))->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.m_nRadius, 300);
-    EXPECT_EQ(dlg.m_nTop, -5);
+    EXPECT_EQ(dlg.m_nTop, 5);
     EXPECT_EQ(dlg.m_nLeft, 12);
     EXPECT_EQ(dlg.m_nMargin, 3);
     EXPECT_EQ(dlg.m_nRight, 5);
     EXPECT_FALSE(dlg.m_bSameMargins);
+}
+
+// Each edit takes 0 up to what a settings file keeps, and such a margin
+// survives the file unchanged; beyond it, or negative, the range message
+// keeps the dialog open.
+TEST(CMarginDlgTest, OkTakesOnlyWhatAFileKeeps)
+{
+    struct Field
+    {
+        const char* name;
+        bool same; // the one margin for all sides
+        int id;
+        int CMarginDlg::*member;
+    };
+    const Field fields[] = {
+        {"radius", true, kRadius, &CMarginDlg::m_nRadius}, {"margin", true, kMargin, &CMarginDlg::m_nMargin},
+        {"top", false, kTop, &CMarginDlg::m_nTop},         {"bottom", false, kBottom, &CMarginDlg::m_nBottom},
+        {"left", false, kLeft, &CMarginDlg::m_nLeft},      {"right", false, kRight, &CMarginDlg::m_nRight}};
+    const std::pair<const char*, bool> typed[] = {
+        {"0", true}, {"16384", true}, {"-1", false}, {"16385", false}, {"100000", false}};
+    for (const Field& f : fields) {
+        for (const auto& [text, taken] : typed) {
+            SCOPED_TRACE(testing::Message() << f.name << " typed " << text);
+            std::vector<QString> messages;
+            ScopedMessageBoxHook hook([&](const QString& message, UINT) {
+                messages.push_back(message);
+                return IDOK;
+            });
+            CMarginDlg dlg;
+            Open(dlg);
+            if (!f.same)
+                QTest::mouseClick(SameCheck(dlg), Qt::LeftButton);
+            Edit(dlg, f.id)->setText(text);
+            dlg.accept();
+            if (!taken) {
+                EXPECT_EQ(messages, std::vector<QString>{"Enter an integer between 0 and 16384."});
+                EXPECT_TRUE(dlg.isVisible());
+                continue;
+            }
+            ASSERT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(dlg.*f.member, QString(text).toInt());
+            // As the Home page applies OK, then through the file.
+            MarginFilter filter("Margin");
+            filter.m_nRadius = dlg.m_nRadius;
+            filter.m_rectMargins = f.same ? CRect(dlg.m_nMargin, dlg.m_nMargin, dlg.m_nMargin, dlg.m_nMargin)
+                                          : CRect(dlg.m_nLeft, dlg.m_nTop, dlg.m_nRight, dlg.m_nBottom);
+            MarginFilter loaded("Margin");
+            ASSERT_EQ(filterfixtures::LoadBytes(loaded, filterfixtures::StoreBytes(filter)), 0);
+            EXPECT_EQ(loaded.m_nRadius, filter.m_nRadius);
+            EXPECT_EQ(loaded.m_rectMargins, filter.m_rectMargins);
+        }
+    }
 }
 
 TEST(CMarginDlgTest, TextThatIsNoIntegerKeepsTheDialogOpen)

@@ -1,11 +1,16 @@
 #include "batch/CTolvaneDoc.h"
 
 #include <climits>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <Magick++.h>
@@ -28,7 +33,9 @@
 #include "framework/CArchive.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CView.h"
+#include "framework/ImageLibraryLimits.h"
 #include "support/ArchiveBytes.h"
+#include "support/DamagedBatchFiles.h"
 #include "support/Pixels.h"
 
 using support::ArchiveString;
@@ -532,4 +539,108 @@ TEST_F(CTolvaneDocFileTest, ValuesBeyondTheDialogsAreBoundedAtLoad)
     EXPECT_EQ(t.m_ptAnchor, CPoint(16384, -16384));
     EXPECT_LE(Photo(*m_doc, 1).m_rect.Width(), IObject::kMaxCoordinate);
     EXPECT_LE(Photo(*m_doc, 1).m_rect.Height(), IObject::kMaxCoordinate);
+}
+
+namespace {
+
+// Every size and level of a loaded document within what the dialogs and the
+// limits allow, and no text picture larger than a text picture may be.
+void ExpectBounded(CTolvaneDoc& doc)
+{
+    const auto& scale = static_cast<const ScaleFilter&>(*doc.FindFilter("Scale"));
+    EXPECT_LE(scale.m_nPercent, ScaleFilter::kMaxPercent);
+    EXPECT_TRUE(scale.m_nWidth >= 0 && scale.m_nWidth <= ScaleFilter::kMaxStoredSide) << scale.m_nWidth;
+    EXPECT_TRUE(scale.m_nHeight >= 0 && scale.m_nHeight <= ScaleFilter::kMaxStoredSide) << scale.m_nHeight;
+    const QSize scaled = scale.OutputSize(QSize(64, 48));
+    EXPECT_TRUE(scaled.isEmpty() || ImageLibraryLimits::SurfaceAllowed(scaled.width(), scaled.height()));
+    const auto& margin = static_cast<const MarginFilter&>(*doc.FindFilter("Margin"));
+    for (int v : {margin.m_rectMargins.left, margin.m_rectMargins.top, margin.m_rectMargins.right,
+                  margin.m_rectMargins.bottom, margin.m_nRadius})
+        EXPECT_TRUE(v >= 0 && v <= MarginFilter::kMaxMargin) << v;
+    const auto& sharpen = static_cast<const SharpenFilter&>(*doc.FindFilter("Sharpen"));
+    EXPECT_TRUE(sharpen.m_nRadius >= 1 && sharpen.m_nRadius <= 13) << sharpen.m_nRadius;
+    const auto& brightness = static_cast<const BrightnessFilter&>(*doc.FindFilter("Brightness"));
+    EXPECT_TRUE(brightness.m_nLevel >= -10 && brightness.m_nLevel <= 10) << brightness.m_nLevel;
+    for (const auto& object : doc.m_objects) {
+        for (int v : {object->m_rect.left, object->m_rect.top, object->m_ptAnchor.x, object->m_ptAnchor.y})
+            EXPECT_LE(std::abs(v), IObject::kMaxCoordinate);
+        const auto* text = dynamic_cast<const TextObject*>(object.get());
+        if (!text)
+            continue;
+        EXPECT_TRUE(text->m_nSize >= 1 && text->m_nSize <= TextObject::kMaxSize) << text->m_nSize;
+        EXPECT_TRUE(text->m_nBlur >= 0 && text->m_nBlur <= TextObject::kMaxBlur) << text->m_nBlur;
+        EXPECT_LE(std::abs(text->m_nShadowX), TextObject::kMaxShadowOffset);
+        EXPECT_LE(std::abs(text->m_nShadowY), TextObject::kMaxShadowOffset);
+        for (int v : {text->m_nOpacity, text->m_nShadowOpacity})
+            EXPECT_TRUE(v >= 0 && v <= 255) << v;
+        for (const Magick::Image* picture : {&text->m_imgText, &text->m_imgShadow})
+            EXPECT_LE(std::int64_t(picture->columns()) * picture->rows(), TextObject::kMaxPixels);
+    }
+}
+
+} // namespace
+
+// The damaged files of the reliability cases open (or fail) with every value
+// bounded; a hidden text overlay is not drawn at all, and drawing every
+// overlay afterwards still makes no picture beyond the limits. How long each
+// takes is measured by bench/DamagedFileBench, not here.
+TEST_F(CTolvaneDocFileTest, DamagedFilesOpenBounded)
+{
+    const QByteArray fresh = Store(*m_doc);
+    ASSERT_EQ(fresh.size(), support::tqx::kFileSize);
+    const std::map<std::string, std::function<void()>> expected = {
+        {"font size 5000", [&] { EXPECT_EQ(Text(*m_doc, 4).m_nSize, 500); }},
+        {"font size 50000", [&] { EXPECT_EQ(Text(*m_doc, 4).m_nSize, 500); }},
+        {"shadow blur 1000000", [&] { EXPECT_EQ(Text(*m_doc, 4).m_nBlur, 5); }},
+        {"shown text of 50000 points, shadow blurred 1000000",
+         [&] {
+             const TextObject& t = Text(*m_doc, 4);
+             EXPECT_TRUE(t.m_bEnabled && t.m_bShadow);
+             EXPECT_EQ(t.m_nSize, 500);
+             EXPECT_EQ(t.m_nBlur, 5);
+             EXPECT_GT(t.m_imgText.columns(), 0u) << "a shown overlay is drawn";
+         }},
+        {"margins 100000",
+         [&] {
+             const auto& m = static_cast<MarginFilter&>(*m_doc->FindFilter("Margin"));
+             EXPECT_EQ(m.m_rectMargins, CRect(16384, 16384, 16384, 16384));
+             EXPECT_EQ(m.m_nRadius, 16384);
+         }},
+        {"custom size 20000 x 20000",
+         [&] {
+             const auto& s = static_cast<ScaleFilter&>(*m_doc->FindFilter("Scale"));
+             EXPECT_EQ(QSize(s.m_nWidth, s.m_nHeight), QSize(16384, 16384));
+         }},
+        {"percent 100000",
+         [&] { EXPECT_EQ(static_cast<ScaleFilter&>(*m_doc->FindFilter("Scale")).m_nPercent, 1000); }},
+    };
+    int patched = 0;
+    for (const support::DamagedFile& f : support::DamagedBatchFiles(fresh)) {
+        SCOPED_TRACE(f.name);
+        ASSERT_NE(m_template.OpenDocumentFile(QString()), nullptr);
+        const QString path = Write("damaged.tqx", f.bytes);
+        const bool opened = m_template.OpenDocumentFile(path) != nullptr;
+        ExpectBounded(*m_doc);
+        for (const auto& object : m_doc->m_objects) {
+            if (const auto* text = dynamic_cast<const TextObject*>(object.get()); text && !text->m_bEnabled) {
+                EXPECT_EQ(text->m_imgText.columns() + text->m_imgShadow.columns(), 0u)
+                    << "drawn while hidden";
+            }
+        }
+        if (const auto it = expected.find(f.name); it != expected.end()) {
+            ++patched;
+            EXPECT_TRUE(opened);
+            it->second();
+        }
+        // Shown and drawn, as the preview would: still within the limits.
+        QImage screen(64, 64, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&screen);
+        for (const auto& object : m_doc->m_objects) {
+            object->m_bEnabled = true;
+            object->Draw(&painter);
+        }
+        painter.end();
+        ExpectBounded(*m_doc);
+    }
+    EXPECT_EQ(patched, int(expected.size()));
 }

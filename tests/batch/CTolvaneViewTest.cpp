@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -11,6 +12,7 @@
 #include "batch/BatchStatus.h"
 #include "batch/CTolvaneDoc.h"
 #include "batch/CTolvaneView.h"
+#include "framework/CArchive.h"
 #include "framework/CPrintInfo.h"
 #include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
@@ -18,7 +20,9 @@
 #include "common/PictureDragData.h"
 #include "framework/MenuResource.h"
 #include "batch/support/BatchUiFixtures.h"
+#include "support/HostileFiles.h"
 #include "support/Pixels.h"
+#include "support/Screenshots.h"
 
 using namespace batchui;
 
@@ -101,6 +105,50 @@ TEST_F(CTolvaneViewTest, PictureCentredAndOverlaysAtTheirAnchors)
     EXPECT_EQ(shot.pixel(50, 50), CTolvaneView::kGround);
     EXPECT_LT(qGray(shot.pixel(205, 105)), 40);
     EXPECT_GT(qGray(shot.pixel(400, 250)), 60);
+}
+
+// A text overlay loaded hidden is drawn only once it is shown, and then
+// looks exactly as it would had the file shown it from the start.
+TEST_F(CTolvaneViewTest, TextLoadedHiddenLooksTheSameOnceShown)
+{
+    auto& text = static_cast<TextObject&>(Object(4));
+    text.m_strText = "Later";
+    text.m_nSize = 40;
+    text.m_color = 0x0000FF;
+    text.m_bShadow = true;
+    text.m_nBlur = 2;
+    text.m_ptAnchor = CPoint(10, 10);
+    auto file = [&](bool shown) {
+        text.m_bEnabled = shown;
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        doc.Serialize(ar);
+        return buffer.data();
+    };
+    auto load = [&](const QByteArray& bytes) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchive ar(&buffer, CArchive::load);
+        doc.Serialize(ar);
+        ASSERT_TRUE(WaitForPreview(view));
+    };
+    const QByteArray shownFile = file(true);
+    const QByteArray hiddenFile = file(false);
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+
+    load(shownFile);
+    const QImage shown = view.grab().toImage();
+    load(hiddenFile);
+    EXPECT_EQ(text.m_imgText.columns(), 0u);
+    EXPECT_EQ(text.m_imgShadow.columns(), 0u);
+    EXPECT_NE(view.grab().toImage(), shown);
+
+    text.m_bEnabled = true;
+    view.OnUpdate(nullptr, BATCH_HINT_OBJECT_SHOWN, ObjectHint(&text));
+    EXPECT_EQ(view.grab().toImage(), shown);
+    EXPECT_GT(text.m_imgText.columns(), 0u);
 }
 
 TEST_F(CTolvaneViewTest, ScrollingMovesOverlaysByWhatWasScrolled)
@@ -288,6 +336,30 @@ TEST_F(CTolvaneViewTest, UnreadablePhotoKeepsThePreviewAndSaysSo)
     EXPECT_EQ(view.Preview().size(), QSize(300, 200));
     ASSERT_FALSE(frame.status.isEmpty());
     EXPECT_EQ(frame.status.last(), QStringLiteral("Cannot read %1.").arg(broken));
+}
+
+// The preview of each hostile file: shown when it decodes (with only a
+// warning too); otherwise the previous preview stays and the status bar says
+// "Cannot read". No hang on the FIFO, the bombs refused at their headers.
+TEST_F(CTolvaneViewTest, HostilePhotosKeepThePreviewAndSaySo)
+{
+    const QString good = WritePhoto(dir.path(), "p.png", 300, 200);
+    for (const support::HostileFile& f : support::MakeHostileFiles(dir.filePath("hostile"))) {
+        SCOPED_TRACE(f.name);
+        Show(good);
+        ASSERT_EQ(view.Preview().size(), QSize(300, 200));
+        frame.status.clear();
+        Show(f.path);
+        if (f.decodes) {
+            EXPECT_EQ(view.Preview().size(), QSize(64, 48));
+            EXPECT_TRUE(frame.status.isEmpty()) << frame.status.join('|').toStdString();
+        } else {
+            EXPECT_EQ(view.Preview().size(), QSize(300, 200));
+            EXPECT_EQ(frame.status, QStringList{QStringLiteral("Cannot read %1.").arg(f.path)});
+        }
+        if (f.kind == support::Hostile::JpegBomb)
+            support::SaveScreenshot(view, "batch-preview-after-bomb");
+    }
 }
 
 TEST_F(CTolvaneViewTest, ModifiedOnlyByADragThatMovedSomething)

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,16 +22,19 @@
 #include "batch/HomePage.h"
 #include "batch/ObjectPage.h"
 #include "batch/filters/BrightnessFilter.h"
+#include "batch/filters/Filter.h"
 #include "batch/filters/FrameFilter.h"
 #include "batch/filters/MarginFilter.h"
 #include "batch/filters/ScaleFilter.h"
 #include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
 #include "batch/support/BatchUiFixtures.h"
+#include "batch/support/FilterFixtures.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CView.h"
 #include "framework/FileDialog.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/Pixels.h"
 
 using namespace batchui;
@@ -263,6 +267,51 @@ TEST_F(HomePageTest, CustomSizeAppliesOncePerPauseAndOnlyInRange)
     EXPECT_EQ(scale.m_nWidth, 123);
 }
 
+// Every size the page takes, from the list or typed, is one a settings file
+// keeps as it is; a typed side beyond it is refused and changes nothing.
+TEST_F(HomePageTest, EverySizeThePageTakesSurvivesTheFile)
+{
+    auto& scale = FilterOf<ScaleFilter>("Scale");
+    auto survives = [&] {
+        ScaleFilter loaded("Scale");
+        EXPECT_EQ(filterfixtures::LoadBytes(loaded, filterfixtures::StoreBytes(scale)), 0);
+        EXPECT_EQ(loaded.m_nPercent, scale.m_nPercent);
+        EXPECT_EQ(QSize(loaded.m_nWidth, loaded.m_nHeight), QSize(scale.m_nWidth, scale.m_nHeight));
+    };
+    for (int entry = 1; entry < HomePage::kCustomEntry; ++entry) {
+        SCOPED_TRACE(page.ResizeCombo()->itemText(entry).toStdString());
+        page.ResizeCombo()->setCurrentIndex(entry);
+        page.OnSelChangeResize();
+        ASSERT_TRUE(scale.m_bEnabled);
+        survives();
+    }
+    page.ResizeCombo()->setCurrentIndex(HomePage::kCustomEntry);
+    page.OnSelChangeResize();
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        bool taken;
+    };
+    const Case cases[] = {{"1", "1", true},
+                          {"16384", "16384", true},
+                          {"16385", "100", false},
+                          {"100", "20000", false},
+                          {"-1", "100", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const QSize before(scale.m_nWidth, scale.m_nHeight);
+        frame.status.clear();
+        page.WidthEdit()->setText(c.width);
+        page.HeightEdit()->setText(c.height);
+        page.OnTimer();
+        const QSize typed(QString(c.width).toInt(), QString(c.height).toInt());
+        EXPECT_EQ(QSize(scale.m_nWidth, scale.m_nHeight), c.taken ? typed : before);
+        EXPECT_EQ(frame.status.isEmpty(), c.taken);
+        survives();
+    }
+}
+
 TEST_F(HomePageTest, MarginDialogKeepsFourDifferentMargins)
 {
     auto& margin = FilterOf<MarginFilter>("Margin");
@@ -300,6 +349,34 @@ TEST(HomePageLoader, NoDefinitionsNoEntries)
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     EXPECT_TRUE(HomePage::LoadFrameThumbnails().empty());
     QDir::setCurrent(previous);
+}
+
+// Every level the filter page offers is one a settings file keeps as it is.
+TEST_F(PagesTest, FilterPageLevelsSurviveTheFile)
+{
+    FilterPage page;
+    ASSERT_TRUE(page.Create(nullptr));
+    struct Row
+    {
+        const char* filter;
+        QComboBox* combo;
+        void (FilterPage::*changed)();
+    };
+    const Row rows[] = {{"AutoContrast", page.AutoContrastCombo(), &FilterPage::OnSelChangeAutoContrast},
+                        {"Sharpen", page.SharpenCombo(), &FilterPage::OnSelChangeSharpen},
+                        {"Brightness", page.BrightnessCombo(), &FilterPage::OnSelChangeBrightness}};
+    for (const Row& row : rows) {
+        for (int entry = 0; entry < row.combo->count(); ++entry) {
+            SCOPED_TRACE(testing::Message() << row.filter << " entry " << entry);
+            row.combo->setCurrentIndex(entry);
+            (page.*row.changed)();
+            Filter& filter = *doc.FindFilter(row.filter);
+            const QByteArray stored = filterfixtures::StoreBytes(filter);
+            std::unique_ptr<Filter> loaded = CreateFilter(row.filter);
+            ASSERT_EQ(filterfixtures::LoadBytes(*loaded, stored), 0);
+            EXPECT_EQ(filterfixtures::StoreBytes(*loaded), stored);
+        }
+    }
 }
 
 TEST_F(PagesTest, FilterPageSwitchesAndExcludes)
@@ -418,4 +495,37 @@ TEST_F(PagesTest, ObjectPageRowsFollowTheirOverlays)
     EXPECT_TRUE(page.RowEdit(6)->text().isEmpty());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(log.hints.empty());
+}
+
+// An overlay picture chosen from each hostile file: taken when it decodes
+// (with only a warning too); otherwise "Cannot read" and the overlay and its
+// row keep the picture they had. No hang on the FIFO, the limits holding.
+TEST_F(PagesTest, ObjectPageHostilePicturesSayCannotRead)
+{
+    ObjectPage page;
+    ASSERT_TRUE(page.Create(nullptr));
+    auto& photo = dynamic_cast<PhotoObject&>(*doc.m_objects[0]);
+    page.RowCheck(1)->click();
+    const QString logo = WritePhoto(dir.path(), "logo.png", 40, 30);
+    for (const support::HostileFile& f : support::MakeHostileFiles(dir.filePath("hostile"))) {
+        SCOPED_TRACE(f.name);
+        page.LoadPhoto(1, logo);
+        ASSERT_EQ(photo.m_strPath, logo.toStdString());
+        doc.SetModifiedFlag(false);
+        frame.status.clear();
+        page.LoadPhoto(1, f.path);
+        if (f.decodes) {
+            EXPECT_EQ(photo.m_strPath, f.path.toStdString());
+            EXPECT_EQ(photo.m_rect.Width(), 64);
+            EXPECT_EQ(page.RowEdit(1)->text(), QFileInfo(f.path).fileName());
+            EXPECT_TRUE(doc.IsModified());
+            EXPECT_TRUE(frame.status.isEmpty());
+        } else {
+            EXPECT_EQ(photo.m_strPath, logo.toStdString());
+            EXPECT_EQ(photo.m_rect.Width(), 40);
+            EXPECT_EQ(page.RowEdit(1)->text(), "logo.png");
+            EXPECT_FALSE(doc.IsModified());
+            EXPECT_EQ(frame.status, QStringList{QStringLiteral("Cannot read %1.").arg(f.path)});
+        }
+    }
 }

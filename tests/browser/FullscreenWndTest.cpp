@@ -6,6 +6,8 @@
 
 #include "framework/MenuResource.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
+#include "support/Screenshots.h"
 #include "res/ResourceIds.h"
 #include "browser/support/BrowserFixtures.h"
 
@@ -217,6 +219,34 @@ INSTANTIATE_TEST_SUITE_P(Files, FullscreenUnreadableTest,
                                            UnreadableCase{"missing", {}, "/nonexistent/x.jpg"},
                                            UnreadableCase{"folder", {}, "/tmp"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each hostile file in the full-screen window: shown when it decodes (with
+// only a warning too), otherwise black with the name and no panning. No hang
+// on the FIFO, the bombs refused at their headers.
+TEST_F(FullscreenWndTest, HostileFilesShowBlackWithTheName)
+{
+    for (const support::HostileFile& f : support::MakeHostileFiles(m_dir.filePath("hostile"))) {
+        SCOPED_TRACE(f.name);
+        Show(Picture("big.png", 1200, 900));
+        ASSERT_GT(m_wnd.m_nMaxPanX, 0);
+        m_wnd.m_pictures.append(f.path);
+        m_wnd.OnNextPhoto();
+        ASSERT_EQ(m_wnd.m_nCurrent, 1);
+        EXPECT_EQ(m_wnd.m_image.columns(), f.decodes ? 64u : 0u);
+        EXPECT_EQ(m_wnd.m_nMaxPanX, 0);
+        EXPECT_EQ(m_wnd.m_nMaxPanY, 0);
+        const QImage shot = m_wnd.grab().toImage();
+        if (f.kind == support::Hostile::Fifo)
+            support::SaveScreenshot(shot, "fullscreen-hostile-fifo");
+        // The middle is the picture or black; the name is white at the bottom centre.
+        EXPECT_EQ(shot.pixelColor(512, 384) == QColor(Qt::black), !f.decodes);
+        bool white = false;
+        for (int y = 700; y < 768 && !white; ++y)
+            for (int x = 400; x < 624 && !white; ++x)
+                white = shot.pixelColor(x, y).lightness() > 200;
+        EXPECT_TRUE(white);
+    }
+}
 
 TEST_F(FullscreenWndTest, PictureWithAWarningIsShown)
 {

@@ -20,7 +20,9 @@
 #include "framework/MenuResource.h"
 #include "collage/support/CollageSetup.h"
 #include "collage/support/FrameFixtures.h"
+#include "support/ArchiveBytes.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/Pixels.h"
 #include "collage/support/TrackerHost.h"
 
@@ -126,6 +128,74 @@ TEST_F(CanvasTest, DroppedNonPictureStaysInTheDocumentUnshownAndUnexported)
     EXPECT_TRUE(canvas().m_trackers.empty());
     const Magick::Image out = canvas().Compose();
     EXPECT_EQ(PixelAt(out, 100, 100), (support::Pixel{0, 0, 0, 255}));
+}
+
+// A drop of each hostile file: always an item, a tracker only for a picture
+// that decodes (with only a warning too); no hang on the FIFO, the bombs
+// refused at their headers.
+TEST_F(CanvasTest, HostileDropsAddItemsWithTrackersOnlyForPictures)
+{
+    for (const support::HostileFile& f : support::MakeHostileFiles(dir.filePath("hostile"))) {
+        SCOPED_TRACE(f.name);
+        const int count = doc.m_items.GetCount();
+        std::unique_ptr<QMimeData> data = PictureDragData::Make(f.path);
+        ASSERT_TRUE(Drop(data.get(), QPoint(100, 100)));
+        ASSERT_EQ(doc.m_items.GetCount(), count + 1);
+        const CollageItem& item = doc.m_items.GetAt(count);
+        EXPECT_EQ(item.path, f.path);
+        const std::shared_ptr<PhotoTracker> tracker = canvas().FindTracker(item.id);
+        EXPECT_EQ(tracker != nullptr, f.decodes);
+        // Sized by its tracker, or left without a size.
+        EXPECT_EQ(item.width > 0, f.decodes);
+    }
+}
+
+// A collage file whose items name the hostile files, as their pictures and
+// as their frame definitions: it opens with every item, and only the
+// pictures that decode get trackers and show.
+TEST_F(CanvasTest, StoredHostileItemsOpenWithoutTrackers)
+{
+    const std::vector<support::HostileFile> files = support::MakeHostileFiles(dir.filePath("hostile"));
+    QByteArray bytes = support::Int32(640) + support::Int32(480) + support::ArchiveString({});
+    for (size_t i = 0; i < files.size(); ++i) {
+        bytes += support::Int32(qint32(i) + 1) + support::ArchiveString(files[i].path) +
+                 support::Int32s({qint32(40 + 40 * i), 100, 0, 0}) + support::Bytes({255}) +
+                 support::Int32(30) + support::ArchiveString(files[i].path) + support::Bytes({1});
+    }
+    const QString path = dir.filePath("hostile.pic");
+    ASSERT_TRUE(support::WriteFile(path, bytes));
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_EQ(doc.m_items.GetCount(), int(files.size()));
+    std::vector<int> shown;
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].name);
+        EXPECT_EQ(doc.m_items.GetAt(int(i)).path, files[i].path);
+        if (files[i].decodes)
+            shown.push_back(int(i) + 1);
+    }
+    EXPECT_EQ(TrackerIds(), shown);
+    // Composing and exporting skips the items without a picture.
+    EXPECT_NO_THROW(canvas().Compose());
+    EXPECT_TRUE(canvas().Export(dir.filePath("out.png")));
+}
+
+// A background from each hostile four-byte-prefix file: black on the screen
+// and in the export unless it decodes.
+TEST_F(CanvasTest, HostileBackgroundsAreBlack)
+{
+    doc.m_nWidth = 320;
+    doc.m_nHeight = 240;
+    canvas().FitToClient(790, 590);
+    for (const support::HostileFile& f : support::MakeHostileBifFiles(dir.filePath("hostile"))) {
+        SCOPED_TRACE(f.name);
+        doc.m_strBackground = f.path;
+        doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+        ASSERT_EQ(canvas().m_hBackground.size(), QSize(320, 240));
+        const bool black = canvas().m_hBackground.pixel(160, 120) == qRgb(0, 0, 0);
+        EXPECT_EQ(black, !f.decodes);
+        const Magick::Image out = canvas().Compose();
+        EXPECT_EQ(PixelAt(out, 160, 120) == (Pixel{0, 0, 0, 255}), !f.decodes);
+    }
 }
 
 TEST_F(CanvasTest, SelectHintMovesTheSelectionAndDeselectsTheOldOne)

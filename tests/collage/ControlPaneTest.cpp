@@ -142,6 +142,50 @@ TEST_F(ControlPaneTest, LayoutChecksTheRangeAndResizes)
     EXPECT_EQ(doc.m_nWidth, 4096);
 }
 
+// The layout dialog takes only canvas sides a collage file keeps as they
+// are: each taken size, stored and opened again, comes back unchanged.
+TEST_F(ControlPaneTest, LayoutTakesOnlySizesAFileKeeps)
+{
+    Create();
+    std::vector<QString> messages;
+    ScopedMessageBoxHook hook([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        bool taken;
+    };
+    const Case cases[] = {{"100", "4096", true},
+                          {"4096", "100", true},
+                          {"4097", "768", false},
+                          {"1024", "65536", false},
+                          {"-1", "768", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        messages.clear();
+        const QSize before(doc.m_nWidth, doc.m_nHeight);
+        OnModal<CLayoutDlg>([&](CLayoutDlg* dlg) {
+            dlg->m_wndWidth->setText(c.width);
+            dlg->m_wndHeight->setText(c.height);
+            dlg->accept();
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        pane->OnLayout();
+        EXPECT_EQ(messages.empty(), c.taken);
+        const QSize typed(QString(c.width).toInt(), QString(c.height).toInt());
+        ASSERT_EQ(QSize(doc.m_nWidth, doc.m_nHeight), c.taken ? typed : before);
+        const QString path = dir.filePath("layout.pic");
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+        doc.m_nWidth = doc.m_nHeight = 500;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_EQ(QSize(doc.m_nWidth, doc.m_nHeight), c.taken ? typed : before);
+    }
+}
+
 TEST_F(ControlPaneTest, SaveAsksForAPathAndExportsThere)
 {
     Create();

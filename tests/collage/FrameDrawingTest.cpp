@@ -8,6 +8,7 @@
 #include "collage/FrameDrawing.h"
 #include "collage/support/FrameFixtures.h"
 #include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/Pixels.h"
 
 namespace {
@@ -353,6 +354,29 @@ TEST_F(FrameDrawingTest, PhotoUnchangedWithoutUsableFrame)
         EXPECT_EQ(photo.columns(), 6u) << def->definitionPath;
         EXPECT_EQ(photo.rows(), 4u) << def->definitionPath;
         EXPECT_EQ(photo.signature(), Magick::Image(original).signature()) << def->definitionPath;
+    }
+}
+
+// A frame whose picture is each hostile four-byte-prefix file: the
+// definition reads, the photo stays unframed unless the picture decodes; no
+// hang on the FIFO, the bombs refused at their headers.
+TEST_F(FrameDrawingTest, HostileFramePicturesLeaveThePhotoUnframed)
+{
+    const Magick::Image original = support::SolidPicture(6, 4, kBlue);
+    for (const support::HostileFile& f : support::MakeHostileBifFiles(m_dir.filePath("hostile"))) {
+        SCOPED_TRACE(f.name);
+        // The definition beside its picture names it by its stem.
+        const QString stem = f.path.chopped(4);
+        ASSERT_TRUE(support::WriteFile(stem + ".psi",
+                                       "frame_file=" + stem.section('/', -1).toUtf8() +
+                                           ".png\nframe_type=opaque\nframe_corner=2\nframe_blank=5 5 5 5\n"));
+        FrameDefinition def;
+        ASSERT_TRUE(ReadFrameDefinition(def, (stem + ".psi").toStdString()));
+        EXPECT_EQ(def.imageWidth > 0, f.decodes);
+        Magick::Image photo = original;
+        ApplyFrame(def, photo);
+        EXPECT_EQ(photo.columns(), f.decodes ? 16u : 6u);
+        EXPECT_EQ(photo.rows(), f.decodes ? 14u : 4u);
     }
 }
 

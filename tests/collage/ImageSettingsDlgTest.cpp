@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSlider>
@@ -16,6 +17,7 @@
 #include "common/ThumbnailListView.h"
 #include "collage/support/CollageSetup.h"
 #include "collage/support/FrameFixtures.h"
+#include "framework/CArchive.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
 
@@ -60,6 +62,35 @@ TEST_F(ImageSettingsDlgTest, OpensWithTheItemsValues)
     EXPECT_EQ(dlg.m_editTab->m_wndRotation->value(), -45);
     EXPECT_FALSE(dlg.m_editTab->m_wndWhiteBorder->isChecked());
     EXPECT_FALSE(doc.IsModified());
+}
+
+// Each slider's ends are values a collage file keeps as they are: set in
+// the dialog, the item stored and loaded again comes back unchanged.
+TEST_F(ImageSettingsDlgTest, SliderEndsSurviveTheFile)
+{
+    const int id = AddItem();
+    ImageSettingsDlg dlg(&doc, id);
+    ImageEditTab* tab = dlg.m_editTab;
+    for (QSlider* slider : {tab->m_wndOpacity, tab->m_wndRotation}) {
+        for (const int end : {slider->minimum(), slider->maximum()}) {
+            SCOPED_TRACE(testing::Message()
+                         << (slider == tab->m_wndOpacity ? "opacity " : "rotation ") << end);
+            slider->setValue(end);
+            ASSERT_EQ(slider == tab->m_wndOpacity ? int(Item(id).opacity) : Item(id).rotation, end);
+            QBuffer buffer;
+            buffer.open(QIODevice::ReadWrite);
+            {
+                CArchive out(&buffer, CArchive::store);
+                Item(id).Store(out);
+            }
+            buffer.seek(0);
+            CArchive in(&buffer, CArchive::load);
+            CollageItem loaded;
+            loaded.Load(in);
+            EXPECT_EQ(int(loaded.opacity), int(Item(id).opacity));
+            EXPECT_EQ(loaded.rotation, Item(id).rotation);
+        }
+    }
 }
 
 TEST_F(ImageSettingsDlgTest, SlidersAnnounceChangesAndRotationDrags)

@@ -134,13 +134,15 @@ TEST_F(ImageHelpersTest, HostileFilesTable)
             continue;
         }
         EXPECT_EQ(LoadImageFile(image, f.path), f.decodes);
-        if (f.decodes)
+        if (f.decodes) {
             EXPECT_EQ(image.columns(), 64u);
+        }
         QSize full;
         Magick::Image reduced;
         EXPECT_EQ(LoadImageReduced(reduced, f.path, 0, QSize(16, 16), &full), f.decodes);
-        if (f.decodes)
+        if (f.decodes) {
             EXPECT_EQ(full, QSize(64, 48));
+        }
     }
 }
 

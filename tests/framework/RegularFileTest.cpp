@@ -52,8 +52,9 @@ TEST(RegularFileTest, OpensOnlyRegularFilesAndNeverBlocks)
         QFile file;
         EXPECT_EQ(RegularFile::Open(file, c.path), c.opens);
         EXPECT_EQ(file.isOpen(), c.opens);
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(file.readAll(), QByteArray("0123456789"));
+        }
     }
 }
 

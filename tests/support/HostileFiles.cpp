@@ -111,49 +111,71 @@ QByteArray JpegDeclaring(quint16 width, quint16 height)
     throw std::runtime_error("no frame header in the fixture JPEG");
 }
 
-std::vector<HostileFile> MakeHostileFiles(const QString& folder)
+namespace {
+
+// One file of each kind; `picture` names a picture file of the given stem
+// (".jpg", or ".bif" with the prefix in front of the bytes).
+std::vector<HostileFile> MakeFiles(const QString& folder, bool bif)
 {
+    const QByteArray prefix = bif ? QByteArray("BIF1") : QByteArray();
+    const QString ext = bif ? QStringLiteral(".bif") : QStringLiteral(".jpg");
     const QByteArray jpeg = SmallJpeg();
     std::vector<HostileFile> files;
     auto add = [&](Hostile kind, const char* name, const QString& path, bool decodes) {
         files.push_back({kind, name, path, decodes});
     };
-    add(Hostile::ZeroBytes, "zero bytes", Write(folder + "/empty.jpg", {}), false);
+    auto picture = [&](const QString& stem, const QByteArray& bytes) {
+        return Write(folder + "/" + stem + ext, prefix + bytes);
+    };
+    add(Hostile::ZeroBytes, "zero bytes", Write(folder + "/empty" + ext, {}), false);
     const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
-    add(Hostile::JpegHeaderOnly, "JPEG cut after its header", Write(folder + "/header.jpg", jpeg.left(scan)),
-        false);
-    add(Hostile::JpegCutShort, "JPEG missing its last bytes",
-        Write(folder + "/cut.jpg", jpeg.left(jpeg.size() - 40)), true);
-    add(Hostile::PngNamedJpeg, "PNG named .jpg", Write(folder + "/png.jpg", SmallPng()), true);
-    add(Hostile::JpegBomb, "JPEG of 65000 x 65000", Write(folder + "/bomb.jpg", JpegDeclaring(65000, 65000)),
-        false);
-    add(Hostile::PngBomb, "PNG of 40000 x 40000", Write(folder + "/bomb.png", PngDeclaring(40000, 40000)),
+    add(Hostile::JpegHeaderOnly, "JPEG cut after its header", picture("header", jpeg.left(scan)), false);
+    add(Hostile::JpegCutShort, "JPEG missing its last bytes", picture("cut", jpeg.left(jpeg.size() - 40)),
+        true);
+    add(Hostile::PngNamedJpeg, "PNG named .jpg", picture("png", SmallPng()), true);
+    add(Hostile::JpegBomb, "JPEG of 65000 x 65000", picture("bomb", JpegDeclaring(65000, 65000)), false);
+    add(Hostile::PngBomb, "PNG of 40000 x 40000",
+        bif ? picture("pngbomb", PngDeclaring(40000, 40000))
+            : Write(folder + "/bomb.png", PngDeclaring(40000, 40000)),
         false);
     add(Hostile::Bif3, "bif of 3 bytes", Write(folder + "/three.bif", QByteArray("abc", 3)), false);
     add(Hostile::Bif4, "bif of 4 bytes", Write(folder + "/four.bif", QByteArray("abcd", 4)), false);
 
-    const QString dirPath = folder + "/folder/x.jpg";
+    const QString dirPath = folder + "/folder/x" + ext;
     QDir().mkpath(dirPath);
-    add(Hostile::Folder, "folder named x.jpg", dirPath, false);
+    add(Hostile::Folder, bif ? "folder named x.bif" : "folder named x.jpg", dirPath, false);
 
     QDir().mkpath(folder + "/fifo");
-    const QString fifoPath = folder + "/fifo/x.jpg";
+    const QString fifoPath = folder + "/fifo/x" + ext;
     if (::mkfifo(QFile::encodeName(fifoPath).constData(), 0600) != 0)
         throw std::runtime_error("cannot make a FIFO");
-    add(Hostile::Fifo, "FIFO named x.jpg", fifoPath, false);
+    add(Hostile::Fifo, bif ? "FIFO named x.bif" : "FIFO named x.jpg", fifoPath, false);
 
     QDir().mkpath(folder + "/link");
-    const QString linkPath = folder + "/link/x.jpg";
-    if (!QFile::link(folder + "/link/nothing-here.jpg", linkPath))
+    const QString linkPath = folder + "/link/x" + ext;
+    if (!QFile::link(folder + "/link/nothing-here" + ext, linkPath))
         throw std::runtime_error("cannot make a link");
-    add(Hostile::DanglingLink, "dangling link named x.jpg", linkPath, false);
+    add(Hostile::DanglingLink, bif ? "dangling link named x.bif" : "dangling link named x.jpg", linkPath,
+        false);
 
-    const QString bigPath = Write(folder + "/big/big.jpg", jpeg);
+    const QString bigPath = Write(folder + "/big/big" + ext, prefix + jpeg);
     QFile big(bigPath);
     if (!big.resize(qint64(3) << 30))
         throw std::runtime_error("cannot make a sparse file");
     add(Hostile::SparseHuge, "3 GB sparse file", bigPath, false);
     return files;
+}
+
+} // namespace
+
+std::vector<HostileFile> MakeHostileFiles(const QString& folder)
+{
+    return MakeFiles(folder, false);
+}
+
+std::vector<HostileFile> MakeHostileBifFiles(const QString& folder)
+{
+    return MakeFiles(folder, true);
 }
 
 } // namespace support

@@ -41,6 +41,12 @@ QByteArray SmallPng();
 // that several may share a name) and returns them in the order above.
 std::vector<HostileFile> MakeHostileFiles(const QString& folder);
 
+// The same kinds as four-byte-prefix pictures (backgrounds, frame pictures),
+// each named *.bif: the picture kinds behind the prefix, the special files
+// (folder, FIFO, dangling link, sparse file) under a .bif name. `decodes` is
+// what LoadBifImage makes of them.
+std::vector<HostileFile> MakeHostileBifFiles(const QString& folder);
+
 // A PNG declaring width x height whose data inflates from a few bytes.
 QByteArray PngDeclaring(quint32 width, quint32 height);
 // A JPEG whose frame header declares width x height.

@@ -78,6 +78,11 @@ void Check(QPushButton* button, bool on)
     button->setChecked(on);
 }
 
+static_assert(CTextDlg::kMaxTypedSize == TextObject::kMaxSize);
+// The offsets and the blur the dialog takes are those a settings file keeps.
+constexpr int kMaxOffset = TextObject::kMaxShadowOffset;
+constexpr int kMaxBlur = TextObject::kMaxBlur;
+
 } // namespace
 
 const int CTextDlg::kSizes[28] = {8,  9,  10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
@@ -197,12 +202,12 @@ void CTextDlg::DoDataExchange(CDataExchange* pDX)
         }
     }
     DDX_Text(pDX, m_editShadowX, m_nShadowX);
-    DDV_MinMaxInt(pDX, m_nShadowX, -10, 10);
+    DDV_MinMaxInt(pDX, m_nShadowX, -kMaxOffset, kMaxOffset);
     DDX_Text(pDX, m_editShadowY, m_nShadowY);
-    DDV_MinMaxInt(pDX, m_nShadowY, -10, 10);
+    DDV_MinMaxInt(pDX, m_nShadowY, -kMaxOffset, kMaxOffset);
     DDX_Check(pDX, m_checkShadow, m_bShadow);
     DDX_Text(pDX, m_editBlur, m_nBlur);
-    DDV_MinMaxInt(pDX, m_nBlur, 0, 5);
+    DDV_MinMaxInt(pDX, m_nBlur, 0, kMaxBlur);
     DDX_Check(pDX, m_checkAntialias, m_bAntialias);
 }
 
@@ -262,11 +267,11 @@ bool CTextDlg::OnInitDialog()
     m_sliderShadowOpacity->setValue(t.m_nShadowOpacity);
     m_bShadow = t.m_bShadow ? 1 : 0;
     m_btnShadowColor->SetColor(FromColorRef(t.m_shadowColor));
-    m_spinShadowX->SetRange(-10, 10);
-    m_spinShadowY->SetRange(-10, 10);
+    m_spinShadowX->SetRange(-kMaxOffset, kMaxOffset);
+    m_spinShadowY->SetRange(-kMaxOffset, kMaxOffset);
     m_nShadowX = t.m_nShadowX;
     m_nShadowY = t.m_nShadowY;
-    m_spinBlur->SetRange(0, 5);
+    m_spinBlur->SetRange(0, kMaxBlur);
     m_nBlur = t.m_nBlur;
     m_bAntialias = t.m_bAntialias ? 1 : 0;
 
@@ -417,7 +422,7 @@ void CTextDlg::OnShadowColor()
 
 void CTextDlg::OnChangeShadowX()
 {
-    if (!m_bInitialized || !ReadOwnNumber(m_editShadowX, -10, 10, m_nShadowX))
+    if (!m_bInitialized || !ReadOwnNumber(m_editShadowX, -kMaxOffset, kMaxOffset, m_nShadowX))
         return;
     m_pText->m_nShadowX = m_nShadowX;
     UpdateObject();
@@ -425,7 +430,7 @@ void CTextDlg::OnChangeShadowX()
 
 void CTextDlg::OnChangeShadowY()
 {
-    if (!m_bInitialized || !ReadOwnNumber(m_editShadowY, -10, 10, m_nShadowY))
+    if (!m_bInitialized || !ReadOwnNumber(m_editShadowY, -kMaxOffset, kMaxOffset, m_nShadowY))
         return;
     m_pText->m_nShadowY = m_nShadowY;
     UpdateObject();
@@ -433,7 +438,7 @@ void CTextDlg::OnChangeShadowY()
 
 void CTextDlg::OnChangeBlur()
 {
-    if (!m_bInitialized || !ReadOwnNumber(m_editBlur, 0, 5, m_nBlur))
+    if (!m_bInitialized || !ReadOwnNumber(m_editBlur, 0, kMaxBlur, m_nBlur))
         return;
     m_pText->m_nBlur = m_nBlur;
     UpdateObject();

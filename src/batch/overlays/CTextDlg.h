@@ -25,7 +25,9 @@ class CTextDlg : public CDialog
     Q_OBJECT
 
 public:
-    static constexpr int kMaxTypedSize = 1000;
+    // Largest typed size: the largest a settings file keeps, so that a typed
+    // size cannot make what a file cannot.
+    static constexpr int kMaxTypedSize = 500;
 
     CTextDlg(TextObject* pText, QWidget* parent);
     ~CTextDlg() override;

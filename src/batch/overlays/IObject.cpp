@@ -66,7 +66,11 @@ void IObject::LoadState(CArchive& ar)
     m_rect = CRect(bound(l), bound(t), bound(r), bound(b));
     m_ptAnchor = CPoint(bound(x), bound(y));
     Load(ar);
-    Update();
+    // A hidden overlay costs nothing but its measure until it is shown.
+    if (m_bEnabled)
+        Update();
+    else
+        UpdateRect();
 }
 
 bool IObject::Track(QWidget* wnd, CPoint pt, bool bAllowInvert, QWidget* clipTo)

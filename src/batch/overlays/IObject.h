@@ -36,6 +36,9 @@ public:
     // view calls both.
     virtual void Draw(QPainter* dc) const = 0;
     virtual void Update() = 0;
+    // What a hidden overlay needs after a load: its rectangle, without the
+    // pictures that only showing it needs. By default the whole Update.
+    virtual void UpdateRect() { Update(); }
     virtual void EditProperties(QWidget* parent) = 0;
     virtual void Load(CArchive& ar);
     virtual void Store(CArchive& ar) const;
@@ -45,7 +48,8 @@ public:
     // clone may render on another thread.
     virtual void Render(Magick::Image& image, int x, int y) const = 0;
 
-    // Enabled byte, rectangle, anchor, the own fields, then Update.
+    // Enabled byte, rectangle, anchor, the own fields, then Update (only
+    // UpdateRect for an overlay loaded hidden).
     void LoadState(CArchive& ar);
 
     // The tracker's drag. A drag cancelled with Escape or the right button

@@ -170,7 +170,8 @@ TextObject::TextObject(const TextObject& other)
       m_nAlign(other.m_nAlign), m_nOpacity(other.m_nOpacity), m_bShadow(other.m_bShadow),
       m_nShadowOpacity(other.m_nShadowOpacity), m_shadowColor(other.m_shadowColor),
       m_nShadowX(other.m_nShadowX), m_nShadowY(other.m_nShadowY), m_nBlur(other.m_nBlur),
-      m_bAntialias(other.m_bAntialias), m_dAspect(other.m_dAspect)
+      m_bAntialias(other.m_bAntialias), m_dAspect(other.m_dAspect),
+      m_bPicturesPending(other.m_bPicturesPending)
 {
 }
 
@@ -315,12 +316,14 @@ void TextObject::Draw(QPainter* dc) const
     // painted into its window is not the overlay's business.
     const QTransform toLogical = dc->worldTransform().inverted();
     const QPoint topLeft = toLogical.map(QPoint(m_rect.left, m_rect.top));
+    if (m_bPicturesPending)
+        BuildPictures();
     if (m_bShadow)
         DrawCached(dc, m_imgShadow, topLeft + QPoint(m_nShadowX, m_nShadowY), m_rect);
     DrawCached(dc, m_imgText, topLeft, m_rect);
 }
 
-void TextObject::Update()
+void TextObject::MeasureRect()
 {
     CRect measured;
     Measure(&measured, m_nSize);
@@ -329,6 +332,13 @@ void TextObject::Update()
     m_rect.right = m_rect.left + w;
     m_rect.bottom = m_rect.top + h;
     m_dAspect = w > 0 && h > 0 ? static_cast<double>(w) / h : 0.0;
+}
+
+void TextObject::BuildPictures() const
+{
+    m_bPicturesPending = false;
+    const int w = m_rect.Width();
+    const int h = m_rect.Height();
     if (m_bShadow) {
         Magick::Image shadow = BlankImage(w, h);
         RenderText(m_shadowColor, &shadow, m_nShadowOpacity, m_nBlur);
@@ -337,6 +347,21 @@ void TextObject::Update()
     Magick::Image text = BlankImage(w, h);
     RenderText(m_color, &text, m_nOpacity, 0);
     m_imgText = text;
+}
+
+void TextObject::Update()
+{
+    MeasureRect();
+    BuildPictures();
+}
+
+void TextObject::UpdateRect()
+{
+    MeasureRect();
+    // Pictures of older settings would be shown if kept.
+    m_imgText = Magick::Image();
+    m_imgShadow = Magick::Image();
+    m_bPicturesPending = true;
 }
 
 void TextObject::EditProperties(QWidget* parent)

@@ -22,6 +22,8 @@ public:
     void GetBounds(RECT* r) const override;
     void Draw(QPainter* dc) const override;
     void Update() override;
+    // Measures only; the pictures are drawn when the overlay is first drawn.
+    void UpdateRect() override;
     void EditProperties(QWidget* parent) override;
     void Load(CArchive& ar) override;
     void Store(CArchive& ar) const override;
@@ -37,8 +39,10 @@ public:
     void FitFontSize(const RECT& target);
     QString GetFaceName() const { return m_strFace; }
 
-    Magick::Image m_imgText;   // preview cache, the rectangle's size
-    Magick::Image m_imgShadow; // preview cache, rebuilt only while the shadow is on
+    // Preview caches of the rectangle's size, built by Update or, after
+    // UpdateRect, by the first Draw (user-interface thread only).
+    mutable Magick::Image m_imgText;
+    mutable Magick::Image m_imgShadow; // rebuilt only while the shadow is on
     QString m_strText = QStringLiteral("Text");
     QString m_strFace = QStringLiteral("Arial");
     int m_nSize = 28;
@@ -46,9 +50,10 @@ public:
     static constexpr int kMaxSize = 500;
     static constexpr int kMaxShadowOffset = 10;
     static constexpr int kMaxBlur = 5;
-    // Largest text picture in pixels (4096 x 2048); a larger text is measured
-    // but not drawn.
-    static constexpr std::int64_t kMaxPixels = std::int64_t(4096) * 2048;
+    // Largest text picture in pixels (4096 x 1536); a larger text is measured
+    // but not drawn. The library keeps 10 bytes a pixel, so one picture stays
+    // under 64 MiB.
+    static constexpr std::int64_t kMaxPixels = std::int64_t(4096) * 1536;
     int m_color = 0xFF0000;
     bool m_bBold = false;
     bool m_bItalic = false;
@@ -71,5 +76,11 @@ protected:
     void CancelTrack() override;
 
 private:
+    // Sets the rectangle's size and the aspect from the text at m_nSize.
+    void MeasureRect();
+    // The preview caches for the current settings and rectangle.
+    void BuildPictures() const;
+
     int m_nSizeBeforeTrack = 0;
+    mutable bool m_bPicturesPending = false; // the caches wait for the first Draw
 };

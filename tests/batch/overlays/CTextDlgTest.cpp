@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include "batch/UpDownButton.h"
 #include "batch/overlays/CTextDlg.h"
 #include "batch/overlays/TextObject.h"
+#include "batch/support/OverlayFixtures.h"
 #include "framework/AfxMessageBox.h"
 #include "support/Screenshots.h"
 
@@ -98,7 +101,7 @@ class TypedSizeTest : public CTextDlgTest, public ::testing::WithParamInterface<
 
 } // namespace
 
-TEST_P(TypedSizeTest, TakesSevenToAThousand)
+TEST_P(TypedSizeTest, TakesSevenToTheLargestSizeAFileKeeps)
 {
     TypeSize(*dlg, QString::fromLatin1(GetParam().typed));
     EXPECT_EQ(text.m_nSize, GetParam().size);
@@ -107,11 +110,59 @@ TEST_P(TypedSizeTest, TakesSevenToAThousand)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TypedSizeTest,
                          ::testing::Values(SizeCase{"six", "6", 28}, SizeCase{"seven", "7", 7},
-                                           SizeCase{"large", "150", 150},
-                                           SizeCase{"above_limit", "1001", 100},
+                                           SizeCase{"large", "150", 150}, SizeCase{"largest", "500", 500},
+                                           SizeCase{"above_limit", "501", 50},
+                                           SizeCase{"far_above_limit", "1001", 100},
                                            SizeCase{"letters", "ab", 28},
                                            SizeCase{"leading_number", "12pt", 12}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The extremes each control takes are values a settings file keeps as they
+// are: set in the dialog, stored and loaded, they come back unchanged.
+TEST_F(CTextDlgTest, EveryValueTheControlsTakeSurvivesTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+        std::function<int(const TextObject&)> field;
+        int value;
+    };
+    auto type = [this](QLineEdit* edit, const char* typed) {
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+    };
+    dlg->m_checkShadow->click();
+    const Case cases[] = {
+        {"typed size", [&] { TypeSize(*dlg, "500"); }, [](const TextObject& t) { return t.m_nSize; }, 500},
+        {"shadow x", [&] { type(dlg->m_editShadowX, "-10"); },
+         [](const TextObject& t) { return t.m_nShadowX; }, -10},
+        {"shadow y", [&] { type(dlg->m_editShadowY, "10"); },
+         [](const TextObject& t) { return t.m_nShadowY; }, 10},
+        {"blur", [&] { type(dlg->m_editBlur, "5"); }, [](const TextObject& t) { return t.m_nBlur; }, 5},
+        {"opacity", [&] { dlg->m_sliderOpacity->setValue(dlg->m_sliderOpacity->minimum()); },
+         [](const TextObject& t) { return t.m_nOpacity; }, 64},
+        {"shadow opacity",
+         [&] { dlg->m_sliderShadowOpacity->setValue(dlg->m_sliderShadowOpacity->maximum()); },
+         [](const TextObject& t) { return t.m_nShadowOpacity; }, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        ASSERT_EQ(c.field(text), c.value);
+        TextObject loaded;
+        ASSERT_EQ(overlayfixtures::LoadObject(loaded, overlayfixtures::StoreObject(text)), 0);
+        EXPECT_EQ(c.field(loaded), c.value);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+    // One step beyond each typed bound is refused.
+    type(dlg->m_editShadowX, "11");
+    type(dlg->m_editBlur, "6");
+    EXPECT_EQ(text.m_nShadowX, 1);
+    EXPECT_EQ(text.m_nBlur, 5);
+    EXPECT_EQ(messages,
+              (QStringList{"Enter an integer between -10 and 10.", "Enter an integer between 0 and 5."}));
+}
 
 TEST_F(CTextDlgTest, ListSizeAlignmentAndLiveText)
 {

@@ -268,7 +268,8 @@ TEST(PhotoObjectTest, HostileFilesTable)
         PhotoObject p;
         EXPECT_EQ(p.LoadImage(WideToAnsi(f.path)), f.decodes);
         EXPECT_EQ(p.m_strPath.empty(), !f.decodes);
-        if (f.decodes)
+        if (f.decodes) {
             EXPECT_EQ(p.m_rect.Width(), 64);
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "batch/overlays/TextObject.h"
 
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -565,6 +566,56 @@ TEST(TextObjectTest, CloneRendersTheSameOnAnotherThread)
     EXPECT_EQ(t.m_strText, "Copy\r\nme");
 }
 
+// A hidden overlay loaded from a file is measured only: its pictures (a
+// large blurred text and shadow here) are drawn the first time it is drawn,
+// and are then what Update would have made. The measured rectangle, and so
+// what Store and the file keep, is the same either way.
+TEST(TextObjectTest, HiddenOverlayIsDrawnOnlyWhenFirstShown)
+{
+    TextObject source;
+    source.Reset();
+    source.m_strText = "Slow\r\nto draw";
+    source.m_nSize = 200;
+    source.m_bShadow = true;
+    source.m_nBlur = TextObject::kMaxBlur;
+    const QByteArray fields = StoreObject(source);
+    auto record = [&](bool enabled) {
+        return QByteArray(1, enabled ? '\1' : '\0') + Int32(5) + Int32(6) + Int32(7) + Int32(8) + Int32(0) +
+               Int32(0) + fields;
+    };
+
+    TextObject shown;
+    ASSERT_EQ(LoadObjectState(shown, record(true)), 0);
+    ASSERT_GT(shown.m_imgText.columns(), 0u) << "a shown overlay is drawn at load";
+    ASSERT_GT(shown.m_imgShadow.columns(), 0u);
+
+    TextObject hidden;
+    hidden.Update(); // pictures of the defaults, which the load must not keep
+    ASSERT_EQ(LoadObjectState(hidden, record(false)), 0);
+    EXPECT_EQ(hidden.m_imgText.columns(), 0u);
+    EXPECT_EQ(hidden.m_imgShadow.columns(), 0u);
+    EXPECT_EQ(hidden.m_rect, shown.m_rect);
+    EXPECT_DOUBLE_EQ(hidden.m_dAspect, shown.m_dAspect);
+    EXPECT_EQ(StoreObject(hidden), StoreObject(shown));
+    // A clone made meanwhile (a conversion's copy) renders as the original would.
+    Magick::Image fromClone(Magick::Geometry(600, 600), Magick::Color("white"));
+    Magick::Image fromShown = fromClone;
+    hidden.Clone()->Render(fromClone, 0, 0);
+    shown.Render(fromShown, 0, 0);
+    EXPECT_TRUE(SamePixels(fromClone, fromShown));
+    EXPECT_EQ(hidden.m_imgText.columns(), 0u) << "rendering a file needs no preview picture";
+
+    // Shown: the first draw builds exactly the pictures of a shown load.
+    hidden.m_bEnabled = true;
+    QImage screen(800, 600, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&screen);
+        hidden.Draw(&painter);
+    }
+    EXPECT_TRUE(SamePixels(hidden.m_imgText, shown.m_imgText));
+    EXPECT_TRUE(SamePixels(hidden.m_imgShadow, shown.m_imgShadow));
+}
+
 // Found by fuzzing the batch settings file: a long text at the largest size
 // asked the library for half a gigabyte per picture. It is measured, not drawn.
 TEST(TextObjectLimitsTest, TextLargerThanAnyOverlayIsMeasuredButNotDrawn)
@@ -587,4 +638,49 @@ TEST(TextObjectLimitsTest, TextLargerThanAnyOverlayIsMeasuredButNotDrawn)
     TextObject normal;
     normal.Update();
     EXPECT_GT(normal.m_imgText.columns(), 0u) << "a real overlay is still drawn";
+}
+
+// Found by fuzzing the batch settings file: a text of 7.6 million pixels was
+// still drawn, and the library keeps 10 bytes a pixel, so each of its
+// pictures took 76 MB in one allocation. A text picture stays under 64 MiB:
+// between that and the old bound it is measured, not drawn; a large text
+// below it is still drawn.
+TEST(TextObjectLimitsTest, TextPictureStaysUnderOneAllocationBound)
+{
+    constexpr std::int64_t kPictureBytes = std::int64_t(64) << 20;
+    constexpr std::int64_t kLibraryBytesPerPixel = 10;
+    // Two lines of capital W at the largest size, as long as needed to
+    // measure more than `low` pixels, if that is at most `high`.
+    auto textOf = [](std::int64_t low, std::int64_t high) -> std::optional<QString> {
+        TextObject t;
+        t.m_nSize = TextObject::kMaxSize;
+        for (int n = 1; n < 40; ++n) {
+            const QString line(n, u'W');
+            t.m_strText = line + "\n" + line;
+            CRect r;
+            t.Measure(&r, t.m_nSize);
+            const std::int64_t pixels = std::int64_t(r.Width()) * r.Height();
+            if (pixels > high)
+                return std::nullopt;
+            if (pixels > low)
+                return t.m_strText;
+        }
+        return std::nullopt;
+    };
+
+    const std::optional<QString> tooLarge =
+        textOf(kPictureBytes / kLibraryBytesPerPixel, std::int64_t(4096) * 2048);
+    ASSERT_TRUE(tooLarge) << "no text measures between the two bounds";
+    const std::optional<QString> large = textOf(3'000'000, kPictureBytes / kLibraryBytesPerPixel);
+    ASSERT_TRUE(large) << "no text measures below the bound";
+
+    TextObject t;
+    t.m_nSize = TextObject::kMaxSize;
+    t.m_strText = *tooLarge;
+    t.Update();
+    EXPECT_GT(t.m_rect.Width(), 0);
+    EXPECT_EQ(t.m_imgText.columns(), 0u);
+    t.m_strText = *large;
+    t.Update();
+    EXPECT_EQ(int(t.m_imgText.columns()), t.m_rect.Width()) << "a large text is still drawn";
 }
