@@ -13,17 +13,22 @@
 // - resident memory (VmRSS) each time the progress passes another 100
 //   files; the last minus the first at most 50 MB;
 // - the longest stall of the user-interface thread on a 1-ms timer from the
-//   start of the run to its summary, at most 50 ms;
+//   start of the run to its summary, at most 50 ms, with the longest gaps
+//   and, beside it, the longest stall of the idle program (the machine's
+//   own share);
 // - the peak resident memory (VmHWM) of a second process, this binary again
 //   with --hostile-child, that runs the same command on the 100 hostile
 //   files alone: at most 1 GB.
 //
 //   LongBatchBench [--count N] [--photos DIR]
 //
-// Everything lives in a temporary folder made and removed by the run
-// (settings, recovery folder, photos, output); nothing of the user's is read
-// or written. For shorter trials, --count takes fewer photos and --photos
-// keeps them in DIR for the next run. Exit status 1 when a check fails or a figure misses.
+// The photos are made by another process (--photo-child), so that what
+// making them leaves in memory is not measured. Everything lives in a
+// temporary folder next to the executable, made and removed by the run
+// (home, settings, recovery folder, photos, output); nothing of the user's
+// is read or written. For shorter trials, --count takes fewer photos and
+// --photos keeps them in DIR for the next run. Exit status 1 when a check
+// fails or a figure misses.
 
 #include <algorithm>
 #include <chrono>
@@ -419,8 +424,12 @@ int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Settings, the recovery folder and the dialogs' start folder under the
-    // run's own folder, never the user's.
-    QTemporaryDir work(QDir::temp().filePath("longbatch-XXXXXX"));
+    // run's own folder, never the user's. Next to the executable, not in
+    // /tmp: the folder trees watch every folder on the way to home, and other
+    // programs' churn in /tmp is not the conversion's stall.
+    const QString binDir =
+        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    QTemporaryDir work(QDir(binDir).filePath("longbatch-XXXXXX"));
     if (!work.isValid()) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
         return 2;
