@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <memory>
 
+#include <QBuffer>
 #include <QByteArray>
+
+#include "framework/CArchive.h"
+#include "framework/CArchiveException.h"
 
 class QMainWindow;
 
@@ -25,6 +29,22 @@ void InitFuzzProcess(FuzzApp app = FuzzApp::Gui);
 inline QByteArray FuzzBytes(const std::uint8_t* data, std::size_t size)
 {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// The input read through a fresh document's Serialize, as File Open reads a
+// file; a rejected file is the document's business, only faults count.
+template <class Document> void FuzzDocumentLoad(const std::uint8_t* data, std::size_t size)
+{
+    InitFuzzProcess();
+    QByteArray bytes = FuzzBytes(data, size);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Document doc;
+    CArchive ar(&buffer, CArchive::load);
+    try {
+        doc.Serialize(ar);
+    } catch (const CArchiveException&) {
+    }
 }
 
 // A main window (not shown yet) with auto-hide on every side and docked panes whose
