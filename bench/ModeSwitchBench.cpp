@@ -134,8 +134,7 @@ int main(int argc, char** argv)
     // The user's own settings stay untouched.
     QStandardPaths::setTestModeEnabled(true);
     benchmark::Initialize(&argc, argv);
-    QDir::setCurrent(
-        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data")));
+    QDir::setCurrent(QStringLiteral(DRAVIK_SOURCE_DIR "/data"));
 
     CWinAppEx* volatile keep = &theApp; // links the application object in
     static_cast<void>(keep);

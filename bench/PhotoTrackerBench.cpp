@@ -164,8 +164,7 @@ int main(int argc, char** argv)
     }
     // The sample frames are found relative to the data folder, as the program runs.
     const QString exe = QCoreApplication::applicationDirPath();
-    QDir::setCurrent(
-        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../data")));
+    QDir::setCurrent(QStringLiteral(DRAVIK_SOURCE_DIR "/data"));
     g_frame = LargestSampleFrame();
     const QStringList photos = photoDir.isEmpty()
                                    ? benchphotos::EnsurePhotos(QDir(exe).filePath("bench-photos"), 20)

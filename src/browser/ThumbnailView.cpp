@@ -17,6 +17,7 @@
 #include "common/ThumbnailList.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
+#include "framework/ImageLibraryLimits.h"
 #include "framework/PoolTask.h"
 
 namespace {
@@ -51,7 +52,7 @@ ThumbnailView::~ThumbnailView()
 
 int ThumbnailView::DecodeThreadCount()
 {
-    return std::clamp(QThread::idealThreadCount(), 1, 8);
+    return std::clamp(ImageLibraryLimits::HardwareThreads(), 1, 8);
 }
 
 int ThumbnailView::OnCreate()

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <thread>
 
+#include <sched.h>
+
 #include <omp.h>
 
 #include <magick/api.h>
+
+#include "framework/ImageLibraryStop.h"
 
 namespace ImageLibraryLimits {
 
@@ -20,6 +24,7 @@ void Apply()
     SetMagickResourceLimit(MapResource, kMapBytes);
     SetMagickResourceLimit(DiskResource, kDiskBytes);
     SetMagickResourceLimit(ReadResource, kMaxPictureFileBytes);
+    ImageLibraryStop::Install();
 }
 
 bool SurfaceAllowed(std::int64_t width, std::int64_t height)
@@ -44,6 +49,12 @@ int ThreadLimit()
 
 int HardwareThreads()
 {
+    // The CPUs this process may run on (taskset, a container's CPU set), not
+    // the machine's: more workers than those only share them.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 

@@ -26,8 +26,9 @@ constexpr std::int64_t kDiskBytes = std::int64_t(4) << 30;
 constexpr std::int64_t kMaxPictureFileBytes = std::int64_t(1) << 30;
 constexpr std::int64_t kMaxDefinitionFileBytes = std::int64_t(1) << 20;
 
-// Sets the library's resource limits to the values above. Called once at
-// start-up (after the library's initialisation) and by the test main.
+// Sets the library's resource limits to the values above and installs the
+// stop monitor (ImageLibraryStop). Called once at start-up (after the
+// library's initialisation) and by the test main.
 void Apply();
 
 // True when a surface of width x height may be made from outside sizes:
@@ -44,7 +45,8 @@ void SetThreadLimit(int threads);
 // The calling thread's current limit.
 int ThreadLimit();
 
-// The threads this machine runs at once (at least 1).
+// The threads this process may run at once (at least 1): the CPUs of its
+// affinity mask.
 int HardwareThreads();
 
 } // namespace ImageLibraryLimits

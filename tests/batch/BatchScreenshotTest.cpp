@@ -26,22 +26,13 @@
 #include "batch/support/BatchUiFixtures.h"
 #include "common/BoldTabBar.h"
 #include "common/PaneHint.h"
+#include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
 
 using namespace batchui;
 
 namespace {
-
-// The repository's sample data, found upwards from the test executable.
-QString SampleData()
-{
-    for (QDir d(QCoreApplication::applicationDirPath()); !d.isRoot(); d.cdUp()) {
-        if (QFileInfo::exists(d.filePath("data/frame")))
-            return d.filePath("data");
-    }
-    return {};
-}
 
 bool ShowsMoreThanOneColour(const QImage& image)
 {
@@ -61,7 +52,7 @@ bool ShowsMoreThanOneColour(const QImage& image)
 // DRAVIK_SCREENSHOT_DIR is set.
 TEST(BatchScreenshots, PreviewPagesAndObjectMenu)
 {
-    const QString data = SampleData();
+    const QString data = support::SampleDataDir();
     ASSERT_FALSE(data.isEmpty());
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(data));

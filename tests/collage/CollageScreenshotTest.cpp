@@ -31,6 +31,7 @@
 #include "framework/CPrintInfo.h"
 #include "res/ResourceIds.h"
 #include "collage/support/TrackerHost.h"
+#include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
 
@@ -48,7 +49,7 @@ protected:
     {
         RegisterCollageResources();
         previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(SampleDataDir()));
+        ASSERT_TRUE(QDir::setCurrent(support::SampleDataDir()));
         const QStringList frames = FindFrameFiles();
         ASSERT_GE(frames.size(), 3);
         struct Spec

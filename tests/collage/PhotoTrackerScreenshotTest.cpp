@@ -17,6 +17,7 @@
 #include "collage/PhotoTracker.h"
 #include "common/ImageHelpers.h"
 #include "collage/support/TrackerHost.h"
+#include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         previous = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(SampleDataDir()));
+        ASSERT_TRUE(QDir::setCurrent(support::SampleDataDir()));
         photo = dir.filePath("photo.png");
         support::PhotoLike(600, 400).write(photo.toStdString());
     }

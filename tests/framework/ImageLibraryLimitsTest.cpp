@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <sched.h>
+
 #include <Magick++.h>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,24 @@ TEST(ImageLibraryLimitsTest, LimitIsAtLeastOne)
     });
     worker.join();
     EXPECT_GE(ImageLibraryLimits::HardwareThreads(), 1);
+}
+
+// The count follows the CPUs the process may use (taskset), not the machine's.
+TEST(ImageLibraryLimitsTest, HardwareThreadsCountsTheAffinityMask)
+{
+    std::thread pinned([] {
+        cpu_set_t all;
+        ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &all))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+        EXPECT_EQ(ImageLibraryLimits::HardwareThreads(), 1);
+    });
+    pinned.join();
 }
 
 TEST(ImageLibraryLimitsTest, ScopeGivesThePreviousLimitBack)

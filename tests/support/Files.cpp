@@ -8,6 +8,11 @@
 
 namespace support {
 
+QString SampleDataDir()
+{
+    return QStringLiteral(DRAVIK_SOURCE_DIR "/data");
+}
+
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

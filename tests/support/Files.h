@@ -14,6 +14,10 @@
 // through their bytes.
 namespace support {
 
+// The repository's sample data folder (frames and backgrounds), from the
+// source folder the build was configured with, wherever the build lives.
+QString SampleDataDir();
+
 // Writes `bytes` to `path`, creating the folders on the way; a failure fails
 // the calling test (gtest's ADD_FAILURE) and returns false.
 bool WriteFile(const QString& path, const QByteArray& bytes);

@@ -59,10 +59,3 @@ void PressAndRun(QWidget& w, QPoint press, const std::vector<std::function<void(
     delete fallback;
 }
 
-QString SampleDataDir()
-{
-    // This file is tests/collage/support/TrackerHost.cpp in the source tree.
-    return QFileInfo(QStringLiteral(__FILE__))
-        .absoluteDir()
-        .absoluteFilePath(QStringLiteral("../../../data"));
-}

@@ -48,4 +48,3 @@ private:
 void PressAndRun(QWidget& w, QPoint press, const std::vector<std::function<void()>>& script);
 
 // The source tree's data folder with the sample frames and backgrounds.
-QString SampleDataDir();
