@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,8 @@ void BM_Slide(benchmark::State& state)
 }
 BENCHMARK(BM_Slide)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Keeps the time per iteration of every benchmark that ran, by function
+// and argument ("BM_ModeSwitch/0"), whatever run options are in its name.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -102,9 +105,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (run.iterations > 0)
-                perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.iterations > 0 && run.run_type == Run::RT_Iteration && !run.error_occurred)
+                perIteration[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
+    }
+    std::optional<double> Figure(const std::string& name) const
+    {
+        const auto it = perIteration.find(name);
+        return it == perIteration.end() ? std::nullopt : std::optional<double>(it->second);
     }
 };
 
@@ -149,16 +157,34 @@ int main(int argc, char** argv)
     std::printf("load average before: %s\n", LoadAverage().c_str());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.perIteration["BM_ModeSwitch/0/min_time:2.000"];
-    const double hidden = reporter.perIteration["BM_ModeSwitch/1/min_time:2.000"];
-    const double slideIn = reporter.perIteration["BM_Slide/1/min_time:2.000"];
-    const double slideOut = reporter.perIteration["BM_Slide/0/min_time:2.000"];
-    std::printf("mode switch: %.2f ms without, %.2f ms with auto-hidden panes, ratio %.2f (target <= 1.5)\n",
-                plain, hidden, plain > 0 ? hidden / plain : 0.0);
-    std::printf("slide in %.2f ms, slide out %.2f ms (target < 16.7 ms each)\n", slideIn, slideOut);
+    const std::optional<double> plain = reporter.Figure("BM_ModeSwitch/0");
+    const std::optional<double> hidden = reporter.Figure("BM_ModeSwitch/1");
+    const std::optional<double> slideIn = reporter.Figure("BM_Slide/1");
+    const std::optional<double> slideOut = reporter.Figure("BM_Slide/0");
+    // Only what was measured is printed; a benchmark left out by a filter
+    // has no figure, not a zero one.
+    if (plain)
+        std::printf("mode switch without auto-hidden panes: %.2f ms\n", *plain);
+    if (hidden)
+        std::printf("mode switch with auto-hidden panes: %.2f ms\n", *hidden);
+    if (slideIn)
+        std::printf("slide in: %.2f ms (target < 16.7 ms)\n", *slideIn);
+    if (slideOut)
+        std::printf("slide out: %.2f ms (target < 16.7 ms)\n", *slideOut);
+    int status = 0;
+    if (plain && hidden && *plain > 0) {
+        std::printf("mode switch ratio %.2f (target <= 1.5)\n", *hidden / *plain);
+    } else if (plain && hidden) {
+        std::fprintf(stderr, "mode switch ratio: BM_ModeSwitch/0 measured no time\n");
+        status = 1;
+    } else {
+        std::fprintf(stderr, "mode switch ratio: no figure for %s; it needs BM_ModeSwitch/0 and BM_ModeSwitch/1\n",
+                     !plain && !hidden ? "either" : !plain ? "BM_ModeSwitch/0" : "BM_ModeSwitch/1");
+        status = 1;
+    }
     std::printf("load average after: %s\n", LoadAverage().c_str());
 
     theApp.ExitInstance();
     theApp.DestroyWindows();
-    return 0;
+    return status;
 }

@@ -17,7 +17,6 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    $(command -v ccache >/dev/null && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
     -DDRAVIK_SANITIZE=address,undefined -DDRAVIK_BUILD_FUZZ=ON -DDRAVIK_BUILD_BENCH=OFF
 fi
 targets=${DRAVIK_FUZZ_TARGETS:-$(cd "$root/fuzz" && ls *Fuzz.cpp | sed 's/\.cpp$//')}

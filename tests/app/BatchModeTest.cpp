@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -27,6 +26,7 @@
 #include "res/ResourceIds.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
+#include "support/Wait.h"
 
 // The batch mode in the started program: a photo added through the control
 // form reaches the batch list and the preview; a page change marks the
@@ -62,10 +62,7 @@ TEST(BatchMode, AddedPhotoIsListedAndPreviewed)
     EXPECT_EQ(doc->m_batchList, QStringList{photo});
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "photo.png");
-    QElapsedTimer timer;
-    timer.start();
-    while (view->IsBuilding() && timer.elapsed() < 20000)
-        QTest::qWait(10);
+    ASSERT_TRUE(support::WaitFor([&] { return !view->IsBuilding(); }));
     ASSERT_TRUE(view->HasPreview());
     EXPECT_EQ(view->Preview().size(), QSize(320, 240));
     support::SaveScreenshot(*frame, "batch-mode-in-program");

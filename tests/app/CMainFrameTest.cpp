@@ -44,6 +44,7 @@
 #include "framework/MenuResource.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -549,11 +550,7 @@ TEST_F(FrameInUse, SlideAnimatesToItsPlaceAndOutOfSight)
     AutoHideManager* autoHide = frame->GetAutoHideManager();
     // A long wait before hiding: only the slide itself moves the pane here.
     const AutoHideManager::Timing quick = AutoHideManager::SetTiming({0, 100000, 60});
-    auto waitUntil = [](const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i)
-            QTest::qWait(10);
-        return done();
-    };
+    auto waitUntil = [](const std::function<bool()>& done) { return support::WaitFor(done); };
     ControlPane* pane = frame->m_wndControlPanel.get();
     ASSERT_TRUE(pane->SetAutoHideMode(true));
     autoHide->SlideIn(pane); // at once, before the strip has been laid out

@@ -47,6 +47,7 @@
 #include "framework/PlatformIds.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -495,7 +496,7 @@ TEST_F(StartedApp, CtrlPPrintsTheActiveView)
 {
     CMainFrame* frame = Frame();
     int dialogs = 0;
-    CView::SetPrintDialogHook([&](QPrinter&, CPrintInfo&) {
+    support::ScopedHook hook(&CView::SetPrintDialogHook, [&](QPrinter&, CPrintInfo&) {
         ++dialogs;
         return false; // cancelled
     });
@@ -506,7 +507,6 @@ TEST_F(StartedApp, CtrlPPrintsTheActiveView)
     frame->GetActiveView()->setFocus();
     Press(frame, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(dialogs, 2);
-    CView::SetPrintDialogHook({});
 }
 
 TEST_F(StartedApp, F6MovesAroundTheModesPanes)
@@ -570,7 +570,7 @@ TEST_F(StartedApp, UpdateBatchPanesReachesEveryBatchPaneInOrder)
 TEST_F(StartedApp, AboutBox)
 {
     std::vector<QUrl> opened;
-    SetUrlOpenerHook([&](const QUrl& url) {
+    support::ScopedHook hook(&SetUrlOpenerHook, [&](const QUrl& url) {
         opened.push_back(url);
         return true;
     });
@@ -595,5 +595,4 @@ TEST_F(StartedApp, AboutBox)
     EXPECT_TRUE(seen);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl(CAboutDlg::WebAddress()));
-    SetUrlOpenerHook({});
 }

@@ -20,21 +20,11 @@
 #include "common/PaneHint.h"
 #include "framework/FileDialog.h"
 #include "framework/WindowId.h"
+#include "support/RecordingView.h"
 
 using namespace batchui;
 
 namespace {
-
-// A view of the batch document that records the hints it is sent.
-class HintLog : public CView
-{
-public:
-    void OnUpdate(CView*, LPARAM lHint, const QVariant&) override
-    {
-        hints.push_back(static_cast<int>(lHint));
-    }
-    std::vector<int> hints;
-};
 
 class BatchListTest : public ::testing::Test
 {
@@ -65,7 +55,7 @@ protected:
 
     FakeFrame frame;
     CTolvaneDoc doc;
-    HintLog log;
+    support::RecordingView log;
     BBatchListPane pane;
     QListWidget* list = nullptr;
 };
@@ -85,7 +75,7 @@ TEST_F(BatchListTest, AddsOncePerExactPathAndShowsFileNames)
     EXPECT_EQ(doc.m_batchList, (QStringList{"/photos/a.jpg", "/photos/A.jpg", "plain.png", "/other/a.jpg"}));
     EXPECT_EQ(Shown(), (QStringList{"a.jpg", "A.jpg", "plain.png", "a.jpg"}));
     EXPECT_TRUE(list->selectedItems().isEmpty());
-    EXPECT_TRUE(log.hints.empty()); // adding sends no document hint
+    EXPECT_TRUE(log.Hints().empty()); // adding sends no document hint
 }
 
 TEST_F(BatchListTest, SelectingMakesTheFullPathCurrent)
@@ -95,7 +85,7 @@ TEST_F(BatchListTest, SelectingMakesTheFullPathCurrent)
     doc.m_strCurrent.clear();
     list->item(1)->setSelected(true); // as a click does
     EXPECT_EQ(doc.m_strCurrent, "/other/a.jpg");
-    EXPECT_EQ(log.hints, std::vector<int>{BATCH_HINT_REFRESH_PREVIEW});
+    EXPECT_EQ(log.Hints(), std::vector<int>{BATCH_HINT_REFRESH_PREVIEW});
 }
 
 TEST_F(BatchListTest, RemovalKeepsEntriesAndPathsTogether)
@@ -105,28 +95,28 @@ TEST_F(BatchListTest, RemovalKeepsEntriesAndPathsTogether)
     frame.UpdateBatchPanes(PANE_HINT_REMOVE_SELECTED); // nothing selected: nothing happens
     EXPECT_EQ(doc.m_batchList.size(), 4);
     EXPECT_EQ(doc.m_strCurrent, "/p/3.jpg");
-    EXPECT_TRUE(log.hints.empty());
+    EXPECT_TRUE(log.Hints().empty());
 
     list->item(1)->setSelected(true);
-    log.hints.clear();
+    log.calls.clear();
     doc.m_strCurrent = "/p/3.jpg"; // another photo is current
     frame.UpdateBatchPanes(PANE_HINT_REMOVE_SELECTED);
     EXPECT_EQ(doc.m_batchList, (QStringList{"/p/0.jpg", "/p/2.jpg", "/p/3.jpg"}));
     EXPECT_EQ(Shown(), (QStringList{"0.jpg", "2.jpg", "3.jpg"}));
     EXPECT_TRUE(doc.m_strCurrent.isEmpty());
-    EXPECT_EQ(log.hints, std::vector<int>{BATCH_HINT_CLEAR_PREVIEW}); // no refresh from a new selection
+    EXPECT_EQ(log.Hints(), std::vector<int>{BATCH_HINT_CLEAR_PREVIEW}); // no refresh from a new selection
     EXPECT_TRUE(list->selectedItems().isEmpty());
 
     list->item(2)->setSelected(true);
     EXPECT_EQ(doc.m_strCurrent, "/p/3.jpg");
 
-    log.hints.clear();
+    log.calls.clear();
     frame.UpdateBatchPanes(PANE_HINT_REMOVE_ALL);
     frame.UpdateBatchPanes(PANE_HINT_REMOVE_ALL); // an empty list still clears
     EXPECT_TRUE(doc.m_batchList.isEmpty());
     EXPECT_EQ(list->count(), 0);
     EXPECT_TRUE(doc.m_strCurrent.isEmpty());
-    EXPECT_EQ(log.hints, (std::vector<int>{BATCH_HINT_CLEAR_PREVIEW, BATCH_HINT_CLEAR_PREVIEW}));
+    EXPECT_EQ(log.Hints(), (std::vector<int>{BATCH_HINT_CLEAR_PREVIEW, BATCH_HINT_CLEAR_PREVIEW}));
 }
 
 namespace {
@@ -148,7 +138,7 @@ protected:
 
     FakeFrame frame;
     CTolvaneDoc doc;
-    HintLog log;
+    support::RecordingView log;
     BControlPane pane;
     ControlView* form = nullptr;
 };
@@ -241,10 +231,10 @@ TEST_F(ControlFormTest, AddTakesAnExistingFileAndTellsTheList)
     QTemporaryDir dir;
     const QString photo = WritePhoto(dir.path(), "x.png", 30, 20);
     answer = FileDialogResult{photo, 0};
-    log.hints.clear();
+    log.calls.clear();
     form->OnAdd();
     EXPECT_EQ(doc.m_strCurrent, photo);
-    EXPECT_EQ(log.hints, std::vector<int>{BATCH_HINT_REFRESH_PREVIEW});
+    EXPECT_EQ(log.Hints(), std::vector<int>{BATCH_HINT_REFRESH_PREVIEW});
     EXPECT_EQ(frame.hints, std::vector<int>{PANE_HINT_ADD_CURRENT});
 
     Button(21025)->click();

@@ -37,6 +37,7 @@
 #include "support/ArchiveBytes.h"
 #include "support/DamagedBatchFiles.h"
 #include "support/Pixels.h"
+#include "support/RecordingView.h"
 
 using support::ArchiveString;
 using support::Bytes;
@@ -44,17 +45,6 @@ using support::Int32s;
 
 namespace {
 
-class HintView : public CView
-{
-public:
-    void OnUpdate(CView* pSender, LPARAM lHint, const QVariant&) override
-    {
-        senders.push_back(pSender);
-        hints.push_back(static_cast<int>(lHint));
-    }
-    std::vector<CView*> senders;
-    std::vector<int> hints;
-};
 
 QByteArray Store(CTolvaneDoc& doc)
 {
@@ -173,7 +163,7 @@ TEST(CTolvaneDocTest, ApplyFiltersRunsEnabledFiltersInChainOrderWhileSwitchedOn)
 TEST(CTolvaneDocTest, NewDocumentResetsSettingsAndKeepsPhotosExtensionAndQuality)
 {
     CTolvaneDoc doc;
-    HintView view;
+    support::RecordingView view;
     doc.AddView(&view);
     doc.m_strCurrent = "/p/a.jpg";
     doc.m_batchList = QStringList{"/p/a.jpg", "/p/b.jpg"};
@@ -219,8 +209,8 @@ TEST(CTolvaneDocTest, NewDocumentResetsSettingsAndKeepsPhotosExtensionAndQuality
         }
     }
     EXPECT_EQ(Text(doc, 5).m_strText, "Text");
-    EXPECT_EQ(view.hints, (std::vector<int>{BATCH_HINT_DOCUMENT_LOADED, BATCH_HINT_REFRESH_PREVIEW}));
-    EXPECT_EQ(view.senders, (std::vector<CView*>{nullptr, nullptr}));
+    EXPECT_EQ(view.Hints(), (std::vector<int>{BATCH_HINT_DOCUMENT_LOADED, BATCH_HINT_REFRESH_PREVIEW}));
+    EXPECT_EQ(view.Senders(), (std::vector<CView*>{nullptr, nullptr}));
     doc.RemoveView(&view);
 }
 
@@ -228,7 +218,7 @@ TEST(CTolvaneDocTest, NewDocumentFileIs677BytesFieldByField)
 {
     CTolvaneDoc doc;
     ASSERT_TRUE(doc.OnNewDocument());
-    HintView view;
+    support::RecordingView view;
     doc.AddView(&view);
 
     QByteArray expected = Bytes({1});
@@ -251,7 +241,7 @@ TEST(CTolvaneDocTest, NewDocumentFileIs677BytesFieldByField)
     ASSERT_EQ(expected.size(), 677);
 
     EXPECT_EQ(Store(doc), expected);
-    EXPECT_TRUE(view.hints.empty()); // storing sends nothing
+    EXPECT_TRUE(view.Hints().empty()); // storing sends nothing
     doc.RemoveView(&view);
 }
 
@@ -338,7 +328,7 @@ protected:
         129, "Tolvane\n\nTolvane\nTolvane Files (*.tqx)\n.tqx\nTolvane.Document\nTolvane.Document",
         [] { return std::make_unique<CTolvaneDoc>(); }};
     CTolvaneDoc* m_doc = nullptr;
-    HintView m_view;
+    support::RecordingView m_view;
     QStringList m_messages;
     ScopedMessageBoxHook m_hook{[this](const QString& text, UINT) {
         m_messages << text;
@@ -349,7 +339,7 @@ protected:
 TEST_F(CTolvaneDocFileTest, LoadReadsEveryFieldAndStoresTheSameBytes)
 {
     const QByteArray file = FullFile("frame/red.psi", m_dir.filePath("logo.png"));
-    m_view.hints.clear();
+    m_view.calls.clear();
     ASSERT_EQ(Load(*m_doc, file), 0);
 
     CTolvaneDoc& d = *m_doc;
@@ -410,8 +400,8 @@ TEST_F(CTolvaneDocFileTest, LoadReadsEveryFieldAndStoresTheSameBytes)
     EXPECT_TRUE(d.m_objects[8]->m_bEnabled); // no control, but loaded
     EXPECT_EQ(Text(d, 8).m_nAlign, 5);
 
-    EXPECT_EQ(m_view.hints, (std::vector<int>{BATCH_HINT_DOCUMENT_LOADED, BATCH_HINT_REFRESH_PREVIEW}));
-    EXPECT_EQ(m_view.senders, (std::vector<CView*>{nullptr, nullptr}));
+    EXPECT_EQ(m_view.Hints(), (std::vector<int>{BATCH_HINT_DOCUMENT_LOADED, BATCH_HINT_REFRESH_PREVIEW}));
+    EXPECT_EQ(m_view.Senders(), (std::vector<CView*>{nullptr, nullptr}));
 
     // Stored again, a true byte is 1 and the missing picture's path is empty now.
     const QByteArray expected = FullFile("frame/red.psi", m_dir.filePath("logo.png"), 1)
@@ -486,14 +476,14 @@ TEST_F(CTolvaneDocFileTest, ZeroLengthFileChangesNothingAndSendsNothing)
     m_doc->m_filters[2]->m_bEnabled = true;
     m_doc->m_objects[6]->m_bEnabled = true;
     const QString path = Write("empty.tqx", {});
-    m_view.hints.clear();
+    m_view.calls.clear();
     ASSERT_EQ(m_template.OpenDocumentFile(path), m_doc);
     EXPECT_TRUE(m_messages.isEmpty());
     EXPECT_FALSE(m_doc->m_bApplyFilters);
     EXPECT_TRUE(m_doc->m_filters[2]->m_bEnabled);
     EXPECT_TRUE(m_doc->m_objects[6]->m_bEnabled);
     // The template's initial update may reach the view; no batch hint does.
-    for (int hint : m_view.hints)
+    for (int hint : m_view.Hints())
         EXPECT_TRUE(hint != BATCH_HINT_DOCUMENT_LOADED && hint != BATCH_HINT_REFRESH_PREVIEW) << hint;
 }
 

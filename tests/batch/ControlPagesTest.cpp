@@ -33,6 +33,7 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CView.h"
 #include "framework/FileDialog.h"
+#include "support/RecordingView.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
 #include "support/Pixels.h"
@@ -40,17 +41,6 @@
 using namespace batchui;
 
 namespace {
-
-// A view of the batch document that records the hints it is sent.
-class HintLog : public CView
-{
-public:
-    void OnUpdate(CView*, LPARAM lHint, const QVariant&) override
-    {
-        hints.push_back(static_cast<int>(lHint));
-    }
-    std::vector<int> hints;
-};
 
 QByteArray Bif(const Magick::Image& picture)
 {
@@ -93,7 +83,7 @@ protected:
     QString previous;
     FakeFrame frame;
     CTolvaneDoc doc;
-    HintLog log;
+    support::RecordingView log;
 };
 
 class HomePageTest : public PagesTest
@@ -105,7 +95,7 @@ protected:
         QSignalSpy loaded(&page, &HomePage::FramesLoaded);
         ASSERT_TRUE(page.Create(nullptr));
         ASSERT_TRUE(loaded.wait(20000));
-        log.hints.clear();
+        log.calls.clear();
     }
     HomePage page;
 };
@@ -142,7 +132,7 @@ TEST_F(HomePageTest, FrameChoiceAppliesTheDefinitionAndNamesIt)
     EXPECT_EQ(page.FrameNameEdit()->text(), "c.psi");
     EXPECT_EQ(page.WidthEdit()->text(), "321");
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(log.hints, std::vector<int>{BATCH_HINT_REFRESH_PREVIEW});
+    EXPECT_EQ(log.Hints(), std::vector<int>{BATCH_HINT_REFRESH_PREVIEW});
 
     // "No Frame" keeps the definition; the filter is off.
     page.FrameCombo()->setCurrentIndex(0);
@@ -209,7 +199,7 @@ TEST_P(HomeRefreshTest, ShowsWhatIsInForce)
     EXPECT_EQ(page.FrameCombo()->currentIndex(), c.frameEntry);
     EXPECT_EQ(page.FrameNameEdit()->text(), QString::fromLatin1(c.frameName));
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_TRUE(log.hints.empty());
+    EXPECT_TRUE(log.Hints().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,14 +220,14 @@ TEST_F(HomePageTest, CustomSizeAppliesOncePerPauseAndOnlyInRange)
     EXPECT_FALSE(scale.m_bEnabled); // nothing until a size is typed
     EXPECT_TRUE(doc.IsModified());
 
-    log.hints.clear();
+    log.calls.clear();
     QTest::keyClicks(page.WidthEdit(), "1"); // typed by the user: restarts the timer
     QTest::keyClicks(page.WidthEdit(), "23");
     EXPECT_TRUE(page.SizeTimer().isActive());
     page.HeightEdit()->setText("0");
     page.OnTimer(); // the pause: height 0 is no size
     EXPECT_FALSE(scale.m_bEnabled);
-    EXPECT_TRUE(log.hints.empty());
+    EXPECT_TRUE(log.Hints().empty());
     EXPECT_FALSE(frame.status.isEmpty());
 
     page.HeightEdit()->setText("45");
@@ -246,7 +236,7 @@ TEST_F(HomePageTest, CustomSizeAppliesOncePerPauseAndOnlyInRange)
     EXPECT_EQ(scale.m_nPercent, 0);
     EXPECT_EQ(scale.m_nWidth, 123);
     EXPECT_EQ(scale.m_nHeight, 45);
-    EXPECT_EQ(log.hints, std::vector<int>{BATCH_HINT_REFRESH_PREVIEW});
+    EXPECT_EQ(log.Hints(), std::vector<int>{BATCH_HINT_REFRESH_PREVIEW});
 
     // Letters: the framework's message, and the size in force stays.
     QStringList messages;
@@ -416,7 +406,7 @@ TEST_F(PagesTest, FilterPageSwitchesAndExcludes)
 
     // A refresh shows the document and marks nothing.
     doc.SetModifiedFlag(false);
-    log.hints.clear();
+    log.calls.clear();
     bright.m_nLevel = 4;
     doc.m_bApplyFilters = false;
     page.Refresh();
@@ -424,7 +414,7 @@ TEST_F(PagesTest, FilterPageSwitchesAndExcludes)
     EXPECT_FALSE(page.ApplyCheck()->isChecked());
     EXPECT_FALSE(bright.m_bEnabled); // the switch still rules the filters
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_TRUE(log.hints.empty());
+    EXPECT_TRUE(log.Hints().empty());
 }
 
 TEST_F(PagesTest, ObjectPageRowsFollowTheirOverlays)
@@ -441,7 +431,7 @@ TEST_F(PagesTest, ObjectPageRowsFollowTheirOverlays)
     EXPECT_TRUE(photo.m_bEnabled);
     EXPECT_TRUE(page.BrowseButton(2)->isEnabled());
     EXPECT_TRUE(page.RowEdit(2)->text().isEmpty());
-    EXPECT_EQ(log.hints, std::vector<int>{BATCH_HINT_OBJECT_SHOWN});
+    EXPECT_EQ(log.Hints(), std::vector<int>{BATCH_HINT_OBJECT_SHOWN});
     EXPECT_TRUE(doc.IsModified());
 
     // A picture chosen: read once, the row shows its name.
@@ -485,7 +475,7 @@ TEST_F(PagesTest, ObjectPageRowsFollowTheirOverlays)
 
     // Refresh: rows from the document, no flag, no hint.
     doc.SetModifiedFlag(false);
-    log.hints.clear();
+    log.calls.clear();
     text.m_bEnabled = false;
     photo.m_bEnabled = true;
     page.Refresh();
@@ -494,7 +484,7 @@ TEST_F(PagesTest, ObjectPageRowsFollowTheirOverlays)
     EXPECT_FALSE(page.RowEdit(6)->isEnabled());
     EXPECT_TRUE(page.RowEdit(6)->text().isEmpty());
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_TRUE(log.hints.empty());
+    EXPECT_TRUE(log.Hints().empty());
 }
 
 // An overlay picture chosen from each hostile file: taken when it decodes

@@ -9,6 +9,7 @@
 #include "batch/filters/MarginFilter.h"
 #include "batch/filters/ScaleFilter.h"
 #include "batch/support/BatchUiFixtures.h"
+#include "support/Wait.h"
 
 using namespace batchui;
 
@@ -132,9 +133,7 @@ TEST_F(PreviewWorkerTest, RequestsMeanwhileCoalesceIntoTheNewest)
         worker.Request(std::move(request));
     }
     EXPECT_TRUE(worker.IsBusy());
-    for (int i = 0; i < 2000 && worker.IsBusy(); ++i)
-        QTest::qWait(5);
-    ASSERT_FALSE(worker.IsBusy());
+    ASSERT_TRUE(support::WaitFor([&] { return !worker.IsBusy(); }));
     ASSERT_FALSE(seen.empty());
     EXPECT_LE(seen.size(), 2u); // the first may have started; the rest became one
     EXPECT_EQ(seen.back(), 5u);

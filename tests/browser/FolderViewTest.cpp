@@ -1,5 +1,6 @@
 #include "browser/FolderView.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -26,6 +27,22 @@
 using namespace browser_fixtures;
 
 namespace {
+
+// The folders the model's gatherer thread has finished listing.
+class LoadedFolders
+{
+public:
+    explicit LoadedFolders(QFileSystemModel* model)
+    {
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &m_context,
+                         [this](const QString& path) { m_paths << QDir::cleanPath(path); });
+    }
+    bool Has(const QString& path) const { return m_paths.contains(QDir::cleanPath(path)); }
+
+private:
+    QObject m_context;
+    QStringList m_paths;
+};
 
 // Both modes' trees, each with a recording view on its own document.
 class FolderViewTest : public ::testing::Test
@@ -82,14 +99,19 @@ TEST_F(FolderViewTest, OneHintPerSelectionToTheOwnDocumentOnly)
 TEST_F(FolderViewTest, ExpandFocusAndCurrentIndexSendNothing)
 {
     QTreeView* tree = m_collage.GetTree();
+    QFileSystemModel* model = m_collage.GetModel();
     m_collage.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_collage));
+    LoadedFolders loaded(model);
     tree->setFocus();
-    tree->expand(m_collage.GetModel()->index(Sub("one")));
-    tree->collapse(m_collage.GetModel()->index(Sub("one")));
-    tree->selectionModel()->setCurrentIndex(m_collage.GetModel()->index(Sub("two")),
-                                            QItemSelectionModel::NoUpdate);
-    QTest::qWait(20);
+    tree->expand(model->index(Sub("one")));
+    // The model's gatherer thread lists the expanded folder; what its rows
+    // cause has arrived once it says the folder is loaded and the events it
+    // posted are delivered.
+    ASSERT_TRUE(WaitFor([&] { return loaded.Has(Sub("one")); }));
+    tree->collapse(model->index(Sub("one")));
+    tree->selectionModel()->setCurrentIndex(model->index(Sub("two")), QItemSelectionModel::NoUpdate);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(m_collageRecorder.calls.empty());
     EXPECT_TRUE(m_collage.GetFolderPath().isEmpty());
 }
@@ -97,12 +119,14 @@ TEST_F(FolderViewTest, ExpandFocusAndCurrentIndexSendNothing)
 TEST_F(FolderViewTest, TreeOfFoldersOnlyWithoutHiddenOnesNameColumnOnly)
 {
     QFileSystemModel* model = m_collage.GetModel();
+    LoadedFolders loaded(model);
+    // Every row of the folder is in once the gatherer has loaded it.
     ASSERT_TRUE(WaitFor([&] {
         model->fetchMore(model->index(m_dir.path()));
-        return model->rowCount(model->index(m_dir.path())) == 2;
+        return loaded.Has(m_dir.path());
     }));
+    QCoreApplication::processEvents();
     // "one" and "two": neither the hidden folder nor the file.
-    QTest::qWait(50);
     EXPECT_EQ(2, model->rowCount(model->index(m_dir.path())));
     EXPECT_FALSE(model->filter().testFlag(QDir::Hidden));
     EXPECT_FALSE(model->filter().testFlag(QDir::Files));

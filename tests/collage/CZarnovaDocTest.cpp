@@ -9,7 +9,7 @@
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/CollageHint.h"
-#include "collage/support/RecordingView.h"
+#include "support/RecordingView.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CArchive.h"
 #include "framework/CArchiveException.h"
@@ -128,7 +128,7 @@ TEST(CZarnovaDocFormat, ReorderedCollageRoundTrip)
     EXPECT_EQ(bytes.size(), 12 + 2 * (4 + 8 + 8 + 8 + 1 + 4 + 4 + 1));
 
     CZarnovaDoc loaded;
-    RecordingView view;
+    support::RecordingView view;
     loaded.AddView(&view);
     g_nNextItemId = 100;
     ASSERT_TRUE(Load(loaded, bytes));
@@ -138,7 +138,7 @@ TEST(CZarnovaDocFormat, ReorderedCollageRoundTrip)
                                    {COLLAGE_HINT_ITEMS_CLEARED, -1},
                                    {COLLAGE_HINT_ITEM_ADDED, 5},
                                    {COLLAGE_HINT_ITEM_ADDED, 2}}));
-    for (const RecordingView::Update& u : view.m_updates)
+    for (const support::RecordingView::Call& u : view.calls)
         EXPECT_EQ(u.sender, nullptr);
     EXPECT_EQ(CollageItem().id, 7);
     EXPECT_EQ(Store(loaded), bytes);
@@ -330,7 +330,7 @@ protected:
         128, "DRAVIK Photo\n\nDRAVIK Photo\nPIC (*.pic)\n.pic\nZarnova.Document\nZarnova.Document",
         [] { return std::make_unique<CZarnovaDoc>(); }};
     CZarnovaDoc* m_doc = nullptr;
-    RecordingView m_view;
+    support::RecordingView m_view;
     QStringList m_messages;
     ScopedMessageBoxHook m_hook{[this](const QString& text, UINT) {
         m_messages << text;
@@ -343,7 +343,7 @@ TEST_F(CZarnovaDocFileTest, NewKeepsSizeAndBackground)
     m_doc->m_nWidth = 500;
     m_doc->m_strBackground = "background/sky.bif";
     AddPhoto(1);
-    m_view.m_updates.clear();
+    m_view.calls.clear();
     const int next = g_nNextItemId;
     ASSERT_NE(m_template.OpenDocumentFile(QString()), nullptr);
     EXPECT_EQ(m_doc->m_nWidth, 500);
@@ -361,7 +361,7 @@ TEST_F(CZarnovaDocFileTest, NewKeepsSizeAndBackground)
 TEST_F(CZarnovaDocFileTest, OpenReadsFileAndClearsFlag)
 {
     const QString path = File("two.pic", Header(320, 240, "bg") + Record(2, "a") + Record(5, "b"));
-    m_view.m_updates.clear();
+    m_view.calls.clear();
     ASSERT_NE(m_template.OpenDocumentFile(path), nullptr);
     EXPECT_EQ(m_doc->m_nWidth, 320);
     EXPECT_EQ(Ids(*m_doc), (std::vector<int>{2, 5}));

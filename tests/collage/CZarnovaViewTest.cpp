@@ -24,6 +24,7 @@
 #include "res/ResourceIds.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -147,13 +148,12 @@ TEST_F(CZarnovaViewTest, PrintToPdfMakesOnePage)
 {
     RedInTheMiddle();
     const QString pdf = dir.filePath("out.pdf");
-    const CView::PrintDialogHook previous = CView::SetPrintDialogHook([&](QPrinter& printer, CPrintInfo&) {
+    support::ScopedHook hook(&CView::SetPrintDialogHook, [&](QPrinter& printer, CPrintInfo&) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
     });
     view->OnCommand(ID_FILE_PRINT);
-    CView::SetPrintDialogHook(previous);
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -209,13 +209,12 @@ TEST_F(CZarnovaViewTest, DropEditSaveOpenExportPrint)
     EXPECT_EQ(support::PixelAt(written, 1000, 10), (support::Pixel{0, 0, 255, 255}));
 
     const QString pdf = dir.filePath("collage.pdf");
-    const CView::PrintDialogHook previous = CView::SetPrintDialogHook([&](QPrinter& printer, CPrintInfo&) {
+    support::ScopedHook hook(&CView::SetPrintDialogHook, [&](QPrinter& printer, CPrintInfo&) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         return true;
     });
     view->OnCommand(ID_FILE_PRINT);
-    CView::SetPrintDialogHook(previous);
     EXPECT_TRUE(QFileInfo(pdf).size() > 0);
     EXPECT_FALSE(doc.IsModified());
 }

@@ -111,7 +111,7 @@ TEST_F(CanvasTest, DropWithoutPicturePathIsRefused)
     text.setText(dir.filePath("a.png"));
     EXPECT_FALSE(Drop(&text, QPoint(100, 100)));
     EXPECT_TRUE(doc.m_items.IsEmpty());
-    EXPECT_TRUE(recorder.m_updates.empty());
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_F(CanvasTest, DroppedNonPictureStaysInTheDocumentUnshownAndUnexported)
@@ -206,17 +206,17 @@ TEST_F(CanvasTest, SelectHintMovesTheSelectionAndDeselectsTheOldOne)
     doc.UpdateAllViews(selection.get(), COLLAGE_HINT_SELECT_ITEM, a);
     EXPECT_EQ(canvas().m_nSelected, a);
     EXPECT_EQ(canvas().FindTracker(a)->m_nStyle, 18u);
-    recorder.m_updates.clear();
+    recorder.calls.clear();
     // The same item again: nothing changes, nothing is sent.
     doc.UpdateAllViews(selection.get(), COLLAGE_HINT_SELECT_ITEM, a);
     EXPECT_EQ(recorder.Codes().size(), 1u); // only the hint itself
     doc.UpdateAllViews(selection.get(), COLLAGE_HINT_SELECT_ITEM, b);
     EXPECT_EQ(canvas().m_nSelected, b);
     EXPECT_EQ(canvas().FindTracker(a)->m_nStyle, 0u);
-    ASSERT_GE(recorder.m_updates.size(), 3u);
-    EXPECT_EQ(recorder.m_updates[1].hint, COLLAGE_HINT_ITEM_DESELECTED);
-    EXPECT_EQ(recorder.m_updates[1].arg.toInt(), a);
-    EXPECT_EQ(recorder.m_updates[1].sender, view.get());
+    ASSERT_GE(recorder.calls.size(), 3u);
+    EXPECT_EQ(recorder.calls[1].hint, COLLAGE_HINT_ITEM_DESELECTED);
+    EXPECT_EQ(recorder.calls[1].object.toInt(), a);
+    EXPECT_EQ(recorder.calls[1].sender, view.get());
 }
 
 TEST_F(CanvasTest, RemovalKeepsTheOthersAndClearsTheSelection)
@@ -269,10 +269,10 @@ TEST_F(CanvasTest, ReorderAroundATrackerlessItemFollowsTheList)
     EXPECT_EQ(ListIds(), (std::vector<int>{x, b, a}));
     EXPECT_EQ(TrackerIds(), (std::vector<int>{b, a}));
     // The top photo cannot go up, the bottom one not down: nothing is sent.
-    recorder.m_updates.clear();
+    recorder.calls.clear();
     canvas().MoveUp(a);
     canvas().MoveDown(b);
-    EXPECT_TRUE(recorder.m_updates.empty());
+    EXPECT_TRUE(recorder.calls.empty());
     EXPECT_EQ(ListIds(), (std::vector<int>{x, b, a}));
 }
 
@@ -457,7 +457,7 @@ protected:
     CZarnovaDoc doc;
     TrackerHost host{&doc};
     QWidget other;
-    RecordingView recorder;
+    support::RecordingView recorder;
 };
 
 // A press just above the selected photo's top edge, between its corner handles, misses it:
@@ -467,12 +467,11 @@ TEST_F(CanvasMouse, PressBetweenHandlesPassesToThePhotoBelow)
     const int below = Add(400, 200);    // 210 x 110 with its border: top at 145
     const int selected = Add(400, 300); // top at 245
     host.Select(host.FindTracker(selected).get());
-    recorder.m_updates.clear();
+    recorder.calls.clear();
     const QPoint press(340, 241); // 4 above the top edge, away from every handle
     ASSERT_EQ(host.FindTracker(selected)->HitTest(CPoint(press)), CRectTracker::hitNothing);
-    QTimer::singleShot(30, &host, [&] { QTest::mouseMove(&host, QPoint(420, 251)); });
-    QTimer::singleShot(60, &host, [&] { QTest::mouseRelease(&host, Qt::LeftButton, {}, QPoint(420, 251)); });
-    QTest::mousePress(&host, Qt::LeftButton, {}, press);
+    support::PressAndRun(host, press,
+                         {support::MoveTo(host, QPoint(420, 251)), support::ReleaseAt(host, QPoint(420, 251))});
     EXPECT_EQ(host.m_nSelected, below);
     const auto codes = recorder.Codes();
     ASSERT_EQ(codes.size(), 2u);
@@ -487,7 +486,8 @@ TEST_F(CanvasMouse, DoubleClickOpensTheSettingsWithoutASecondPress)
     const int id = Add(400, 300);
     host.Select(host.FindTracker(id).get());
     bool opened = false;
-    QTimer::singleShot(50, &host, [&] {
+    // Runs in the first event loop after the double-click: the dialog's own.
+    QTimer::singleShot(0, &host, [&] {
         if (auto* dlg = qobject_cast<ImageSettingsDlg*>(QApplication::activeModalWidget())) {
             opened = true;
             dlg->reject();

@@ -7,7 +7,7 @@
 #include "collage/CollageHint.h"
 #include "collage/CollageItem.h"
 #include "collage/CollageItemList.h"
-#include "collage/support/RecordingView.h"
+#include "support/RecordingView.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ protected:
             m_doc.m_items.Add(item);
         }
         m_doc.SetModifiedFlag(false);
-        m_view.m_updates.clear();
-        m_other.m_updates.clear();
+        m_view.calls.clear();
+        m_other.calls.clear();
     }
 
     std::vector<int> Ids() const
@@ -50,8 +50,8 @@ protected:
     }
 
     CZarnovaDoc m_doc;
-    RecordingView m_view;
-    RecordingView m_other;
+    support::RecordingView m_view;
+    support::RecordingView m_other;
 };
 
 TEST(CollageItemTest, DefaultsAndIdCounter)
@@ -90,7 +90,7 @@ TEST_F(CollageItemListTest, AddAppendsOnTopSilently)
     m_doc.m_items.Add(item);
     EXPECT_EQ(Ids(), (std::vector<int>{7}));
     EXPECT_TRUE(m_doc.IsModified());
-    EXPECT_TRUE(m_view.m_updates.empty());
+    EXPECT_TRUE(m_view.calls.empty());
 }
 
 TEST_F(CollageItemListTest, RemoveAtBroadcastsRemovedId)
@@ -100,8 +100,8 @@ TEST_F(CollageItemListTest, RemoveAtBroadcastsRemovedId)
     EXPECT_EQ(Ids(), (std::vector<int>{3, 5}));
     EXPECT_EQ(m_view.Codes(), (Codes{{COLLAGE_HINT_ITEM_REMOVED, 4}}));
     EXPECT_EQ(m_other.Codes(), m_view.Codes());
-    ASSERT_EQ(m_view.m_updates.size(), 1u);
-    EXPECT_EQ(m_view.m_updates[0].sender, nullptr);
+    ASSERT_EQ(m_view.calls.size(), 1u);
+    EXPECT_EQ(m_view.calls[0].sender, nullptr);
     EXPECT_TRUE(m_doc.IsModified());
 }
 
@@ -111,7 +111,7 @@ TEST_F(CollageItemListTest, RemoveAtOutsideListDoesNothing)
     for (int index : {-1, 2, INT_MAX})
         m_doc.m_items.RemoveAt(index);
     EXPECT_EQ(Ids(), (std::vector<int>{3, 4}));
-    EXPECT_TRUE(m_view.m_updates.empty());
+    EXPECT_TRUE(m_view.calls.empty());
     EXPECT_FALSE(m_doc.IsModified());
 }
 
@@ -124,7 +124,7 @@ TEST_F(CollageItemListTest, RemoveAllSendsNothing)
     m_doc.m_items.RemoveAll();
     EXPECT_TRUE(m_doc.m_items.IsEmpty());
     EXPECT_TRUE(m_doc.IsModified());
-    EXPECT_TRUE(m_view.m_updates.empty());
+    EXPECT_TRUE(m_view.calls.empty());
 }
 
 struct ReorderCase

@@ -49,9 +49,9 @@ protected:
     std::vector<QString> ExportPaths() const
     {
         std::vector<QString> paths;
-        for (const auto& u : recorder.m_updates)
+        for (const auto& u : recorder.calls)
             if (u.hint == COLLAGE_HINT_EXPORT)
-                paths.push_back(u.arg.toString());
+                paths.push_back(u.object.toString());
         return paths;
     }
 

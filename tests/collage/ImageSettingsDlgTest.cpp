@@ -19,6 +19,7 @@
 #include "collage/support/FrameFixtures.h"
 #include "framework/CArchive.h"
 #include "support/Files.h"
+#include "support/Wait.h"
 #include "support/Pixels.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
     // Waits for the preview worker's rows.
     static bool WaitForRows(ImageFrameTab* tab, int rows)
     {
-        return QTest::qWaitFor([&] { return tab->m_wndList->Model()->Count() >= rows; }, 10000);
+        return support::WaitFor([&] { return tab->m_wndList->Model()->Count() >= rows; });
     }
     std::vector<std::pair<int, int>> HintsSince(size_t from) const
     {
@@ -98,7 +99,7 @@ TEST_F(ImageSettingsDlgTest, SlidersAnnounceChangesAndRotationDrags)
     const int id = AddItem();
     ImageSettingsDlg dlg(&doc, id);
     ImageEditTab* tab = dlg.m_editTab;
-    size_t mark = recorder.m_updates.size();
+    size_t mark = recorder.calls.size();
     // Dragging the opacity thumb re-renders at each step.
     tab->m_wndOpacity->setSliderDown(true);
     tab->m_wndOpacity->setValue(200);
@@ -109,7 +110,7 @@ TEST_F(ImageSettingsDlgTest, SlidersAnnounceChangesAndRotationDrags)
     EXPECT_EQ(Item(id).opacity, 150);
     EXPECT_EQ(tab->m_wndOpacityLabel->text(), "Opacity: 150");
     // Dragging the rotation thumb only outlines; the release renders.
-    mark = recorder.m_updates.size();
+    mark = recorder.calls.size();
     tab->m_wndRotation->setSliderDown(true);
     tab->m_wndRotation->setValue(30);
     EXPECT_TRUE(canvas().FindTracker(id)->m_bRotating);
@@ -119,7 +120,7 @@ TEST_F(ImageSettingsDlgTest, SlidersAnnounceChangesAndRotationDrags)
     EXPECT_FALSE(canvas().FindTracker(id)->m_bRotating);
     EXPECT_EQ(Item(id).rotation, 30);
     // A key step is a change of its own.
-    mark = recorder.m_updates.size();
+    mark = recorder.calls.size();
     tab->m_wndRotation->setValue(31);
     EXPECT_EQ(HintsSince(mark), (std::vector<std::pair<int, int>>{{COLLAGE_HINT_ITEM_CHANGED, id}}));
     EXPECT_TRUE(doc.IsModified());
@@ -141,7 +142,7 @@ TEST_F(ImageSettingsDlgTest, CancelRestoresAllFourAndTheFlag)
     EXPECT_EQ(Item(id).framePath, "");
     EXPECT_FALSE(Item(id).whiteBorder);
     EXPECT_TRUE(doc.IsModified());
-    const size_t mark = recorder.m_updates.size();
+    const size_t mark = recorder.calls.size();
     dlg.reject();
     EXPECT_EQ(Item(id).opacity, 40);
     EXPECT_EQ(Item(id).rotation, 10);

@@ -100,11 +100,11 @@ protected:
     {
         return [this] { other.grabMouse(); };
     }
+    // The steps after the ending have run by now: only the other window's grab is left.
     void Settle()
     {
         if (QWidget::mouseGrabber() == &other)
             other.releaseMouse();
-        QTest::qWait(80); // the loop's capture watch runs every 50 ms
     }
 
     QTemporaryDir dir;

@@ -41,11 +41,11 @@ TEST_F(SelectionViewTest, RowsFollowTheOrderAndClicksSelectOnTheCanvas)
     EXPECT_EQ(CellCentre(1), kBlue);
     EXPECT_EQ(CellCentre(2), kRed);
     EXPECT_EQ(selection->SelectedRow(), -1);
-    recorder.m_updates.clear();
+    recorder.calls.clear();
     selection->OnClick(0);
     EXPECT_EQ(canvas().m_nSelected, b);
-    ASSERT_FALSE(recorder.m_updates.empty());
-    EXPECT_EQ(recorder.m_updates[0].sender, selection.get());
+    ASSERT_FALSE(recorder.calls.empty());
+    EXPECT_EQ(recorder.calls[0].sender, selection.get());
     // Selected on the canvas: highlighted here; deselected: cleared.
     canvas().OnMouseDown(
         CPoint(static_cast<int>(600 * canvas().m_dZoom), static_cast<int>(400 * canvas().m_dZoom)));
@@ -54,9 +54,9 @@ TEST_F(SelectionViewTest, RowsFollowTheOrderAndClicksSelectOnTheCanvas)
     canvas().OnMouseDown(CPoint(5, 5));
     EXPECT_EQ(selection->SelectedRow(), -1);
     // A click beside the rows sends nothing.
-    recorder.m_updates.clear();
+    recorder.calls.clear();
     selection->OnClick(-1);
-    EXPECT_TRUE(recorder.m_updates.empty());
+    EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST_F(SelectionViewTest, ReorderKeepsCellsOfPhotosWhoseFilesAreGone)

@@ -8,12 +8,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "framework/CRectTracker.h"
+#include "support/MouseScript.h"
 
 namespace {
 
@@ -66,20 +66,9 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
 
-// The tracking loop runs inside the press, so everything that happens during
-// the drag is queued on timers first. Steps still pending when the loop
-// ends are dropped with their context.
-void PressAndRun(TrackWidget& w, QPoint press, const std::vector<std::function<void()>>& script)
-{
-    QObject context;
-    int at = 0;
-    for (const auto& action : script)
-        QTimer::singleShot(at += 20, &context, action);
-    // Never hang the test run when the loop misses its ending.
-    QTimer::singleShot(at + 3000, &context,
-                       [&w] { QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(1, 1)); });
-    QTest::mousePress(&w, Qt::LeftButton, {}, press);
-}
+// The tracking loop runs inside the press: the script plays in it event by
+// event, and steps left when it ends run after it.
+using support::PressAndRun;
 
 class CRectTrackerTrack : public ::testing::Test
 {

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,6 +10,7 @@
 
 #include "framework/CPrintInfo.h"
 #include "framework/support/FrameworkTestSupport.h"
+#include "support/ScopedHook.h"
 
 using namespace fwtest;
 
@@ -70,7 +73,7 @@ protected:
     CDocument doc;
     PrintView view;
     QString pdf;
-    CView::PrintDialogHook previous;
+    std::optional<support::ScopedHook<CView::PrintDialogHook, CView::PrintDialogHook>> hook;
     int dialogs = 0;
     bool accept = true;
     int from = 0, to = 0;
@@ -80,7 +83,7 @@ protected:
         doc.SetTitle("My Collage");
         view.SetDocument(&doc);
         pdf = dir.filePath("out.pdf");
-        previous = CView::SetPrintDialogHook([this](QPrinter& printer, CPrintInfo& info) {
+        hook.emplace(&CView::SetPrintDialogHook, [this](QPrinter& printer, CPrintInfo& info) {
             ++dialogs;
             EXPECT_FALSE(info.m_bPreview);
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -92,7 +95,6 @@ protected:
             return accept;
         });
     }
-    void TearDown() override { CView::SetPrintDialogHook(previous); }
 
     QByteArray Pdf() const
     {
@@ -190,7 +192,7 @@ TEST_F(CViewPrint, PreviewDrawsThroughThePreviewPrinter)
 {
     view.pages = 2;
     bool hooked = false;
-    auto previousPreview = CView::SetPrintPreviewHook([&](QPrintPreviewDialog& dialog) {
+    support::ScopedHook preview(&CView::SetPrintPreviewHook, [&](QPrintPreviewDialog& dialog) {
         hooked = true;
         auto* widget = dialog.findChild<QPrintPreviewWidget*>();
         ASSERT_NE(widget, nullptr);
@@ -198,7 +200,6 @@ TEST_F(CViewPrint, PreviewDrawsThroughThePreviewPrinter)
         EXPECT_EQ(widget->pageCount(), 2);
     });
     view.OnFilePrintPreview();
-    CView::SetPrintPreviewHook(previousPreview);
     EXPECT_TRUE(hooked);
     EXPECT_EQ(dialogs, 0);
     EXPECT_GE(view.printedPages.size(), 2u);

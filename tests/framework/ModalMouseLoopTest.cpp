@@ -3,12 +3,12 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "framework/ModalMouseLoop.h"
+#include "support/MouseScript.h"
 
 namespace {
 
@@ -31,20 +31,18 @@ protected:
             QWidget::mouseGrabber()->releaseMouse();
     }
 
-    // The loop runs after a press, as in a press handler; the steps come on
-    // timers and those left over when it ends are dropped.
+    // The loop runs after a press, as in a press handler; the steps play in
+    // it event by event.
     ModalMouseLoop::End Run(const std::vector<std::function<void()>>& steps)
     {
-        QObject context;
-        int at = 0;
-        for (const auto& s : steps)
-            QTimer::singleShot(at += 20, &context, s);
-        QTimer::singleShot(at + 3000, &context, [this] { QTest::mouseRelease(&w, Qt::LeftButton); });
+        support::ScriptPlayer player(steps, [this] { QTest::mouseRelease(&w, Qt::LeftButton); });
+        player.Start();
         QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(10, 10));
         ModalMouseLoop loop(&w);
         loop.onMove = [this](CPoint p) { moves.push_back(p); };
         loop.onRelease = [this](CPoint p) { releases.push_back(p); };
         const ModalMouseLoop::End end = loop.Run();
+        player.Finish();
         EXPECT_NE(QWidget::mouseGrabber(), &w) << "the grab is given back";
         return end;
     }

@@ -4,13 +4,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
+#include "batch/support/BatchUiFixtures.h"
+
+using batchui::Drag;
 
 namespace {
 
@@ -29,24 +31,6 @@ protected:
     }
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
 };
-
-// The tracking loop runs inside the press: moves and the release (or
-// Escape) are queued first.
-void Drag(Preview& w, QPoint from, QPoint to, bool cancel = false)
-{
-    QObject context;
-    const QPoint mid = (from + to) / 2;
-    QTimer::singleShot(20, &context, [&] { QTest::mouseMove(&w, mid); });
-    QTimer::singleShot(40, &context, [&] { QTest::mouseMove(&w, to); });
-    QTimer::singleShot(60, &context, [&] {
-        if (cancel)
-            QTest::keyClick(&w, Qt::Key_Escape);
-        else
-            QTest::mouseRelease(&w, Qt::LeftButton, {}, to);
-    });
-    QTimer::singleShot(3000, &context, [&] { QTest::mouseRelease(&w, Qt::LeftButton, {}, to); });
-    QTest::mousePress(&w, Qt::LeftButton, {}, from);
-}
 
 class OverlayTrackTest : public ::testing::Test
 {

@@ -2,14 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QTest>
-#include <QTimer>
 
 #include <Magick++.h>
 
 #include "batch/BBatchListPane.h"
 #include "batch/CTolvaneView.h"
+#include "support/Wait.h"
 
 using Magick::Quantum;
 
@@ -46,32 +44,10 @@ QString WritePhoto(const QString& folder, const QString& name, int w, int h)
 
 bool WaitForPreview(CTolvaneView& view, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (view.IsBuilding()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
+    if (!support::WaitFor([&] { return !view.IsBuilding(); }, timeoutMs))
+        return false;
     QCoreApplication::processEvents();
     return true;
-}
-
-void Drag(QWidget& w, QPoint from, QPoint to, bool cancel)
-{
-    QObject context;
-    const QPoint mid = (from + to) / 2;
-    QTimer::singleShot(20, &context, [&] { QTest::mouseMove(&w, mid); });
-    QTimer::singleShot(40, &context, [&] { QTest::mouseMove(&w, to); });
-    QTimer::singleShot(60, &context, [&] {
-        if (cancel)
-            QTest::keyClick(&w, Qt::Key_Escape);
-        else
-            QTest::mouseRelease(&w, Qt::LeftButton, {}, to);
-    });
-    QTimer::singleShot(3000, &context, [&] { QTest::mouseRelease(&w, Qt::LeftButton, {}, to); });
-    QTest::mousePress(&w, Qt::LeftButton, {}, from);
 }
 
 } // namespace batchui

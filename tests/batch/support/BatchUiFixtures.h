@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include "common/IFrameServices.h"
+#include "support/MouseScript.h"
+#include "support/Wait.h"
 
 class BBatchListPane;
 class CTolvaneView;
@@ -34,10 +36,9 @@ public:
 QString WritePhoto(const QString& folder, const QString& name, int w, int h);
 
 // Processes events until the view's preview builds are all done.
-bool WaitForPreview(CTolvaneView& view, int timeoutMs = 20000);
+bool WaitForPreview(CTolvaneView& view, int timeoutMs = support::kWaitMs);
 
-// A left drag from `from` to `to` on w: the moves and the release (or
-// Escape) are queued before the press, whose tracking loop runs inside it.
-void Drag(QWidget& w, QPoint from, QPoint to, bool cancel = false);
+// A left drag from `from` to `to` on w, scripted event by event.
+using support::Drag;
 
 } // namespace batchui

@@ -1,9 +1,6 @@
 #include "browser/support/BrowserFixtures.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileSystemModel>
-#include <QThread>
 #include <QTreeView>
 
 #include <Magick++.h>
@@ -24,19 +21,6 @@ QString WriteBytes(const QString& folder, const QString& name, const QByteArray&
 {
     const QString path = folder + '/' + name;
     return support::WriteFile(path, bytes) ? path : QString();
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 void SelectFolder(FolderView& view, const QString& folder)

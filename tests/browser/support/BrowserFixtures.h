@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -14,6 +15,9 @@
 #include "browser/ThumbnailLoad.h"
 #include "common/IFrameServices.h"
 #include "framework/CView.h"
+#include "support/RecordingView.h"
+#include "support/ScopedHook.h"
+#include "support/Wait.h"
 
 class FolderView;
 
@@ -25,28 +29,12 @@ QString WritePicture(const QString& folder, const QString& name, int width, int 
                      const char* colour = "red", const char* format = "JPEG");
 QString WriteBytes(const QString& folder, const QString& name, const QByteArray& bytes);
 
-// Processes events until `done` holds or `ms` pass; the last value of `done`.
-bool WaitFor(const std::function<bool()>& done, int ms = 10000);
+using support::WaitFor;
 
 // Selects `folder` in the view's tree as a click would.
 void SelectFolder(FolderView& view, const QString& folder);
 
-// A view that writes down every broadcast it hears.
-class RecordingView : public CView
-{
-public:
-    struct Call
-    {
-        CView* sender;
-        LPARAM hint;
-        QVariant object;
-    };
-    void OnUpdate(CView* pSender, LPARAM lHint, const QVariant& hint) override
-    {
-        calls.push_back({pSender, lHint, hint});
-    }
-    std::vector<Call> calls;
-};
+using support::RecordingView;
 
 // Stands in for the main frame: writes down the batch-pane broadcasts.
 class RecordingFrameServices : public IFrameServices
@@ -68,7 +56,7 @@ public:
     explicit DecodeGate(QString marker) : m_state(std::make_shared<State>())
     {
         m_state->marker = std::move(marker);
-        ThumbnailLoad::SetDecodeHook([state = m_state](const QString& path) {
+        m_hook.emplace(&ThumbnailLoad::SetDecodeHook, [state = m_state](const QString& path) {
             std::unique_lock<std::mutex> lock(state->mutex);
             state->seen.push_back(path);
             if (!path.contains(state->marker))
@@ -80,7 +68,7 @@ public:
     }
     ~DecodeGate()
     {
-        ThumbnailLoad::SetDecodeHook({});
+        m_hook.reset();
         Open();
     }
     void Open()
@@ -112,6 +100,7 @@ private:
         std::vector<QString> seen;
     };
     std::shared_ptr<State> m_state;
+    std::optional<support::ScopedHook<ThumbnailLoad::DecodeHook, void>> m_hook;
 };
 
 } // namespace browser_fixtures

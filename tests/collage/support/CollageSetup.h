@@ -13,7 +13,7 @@
 #include "collage/CZarnovaView.h"
 #include "collage/Canvas.h"
 #include "collage/SelectionView.h"
-#include "collage/support/RecordingView.h"
+#include "support/RecordingView.h"
 
 // A collage document with its view (and canvas), its selection view and a recording view,
 // working in a temporary folder that is the current directory for the test (frames and
@@ -45,5 +45,5 @@ protected:
     CZarnovaDoc doc;
     std::unique_ptr<CZarnovaView> view;
     std::unique_ptr<SelectionView> selection;
-    RecordingView recorder;
+    support::RecordingView recorder;
 };

@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTest>
-#include <QTimer>
 
 TrackerHost::TrackerHost(CZarnovaDoc* doc, QWidget* parent) : Canvas(parent)
 {
@@ -43,19 +41,5 @@ void TrackerHost::mousePressEvent(QMouseEvent* e)
         return;
     ++m_presses;
     m_lastResult = OnMouseDown(CPoint(e->position().toPoint()));
-}
-
-void PressAndRun(QWidget& w, QPoint press, const std::vector<std::function<void()>>& script)
-{
-    int at = 0;
-    for (const auto& action : script)
-        QTimer::singleShot(at += 20, &w, action);
-    auto* fallback = new QTimer(&w);
-    fallback->setSingleShot(true);
-    QObject::connect(fallback, &QTimer::timeout, &w,
-                     [&w] { QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(1, 1)); });
-    fallback->start(at + 3000);
-    QTest::mousePress(&w, Qt::LeftButton, {}, press);
-    delete fallback;
 }
 

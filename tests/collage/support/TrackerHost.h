@@ -12,6 +12,7 @@
 
 #include "collage/Canvas.h"
 #include "collage/PhotoTracker.h"
+#include "support/MouseScript.h"
 
 class CZarnovaDoc;
 
@@ -42,9 +43,6 @@ private:
     int m_presses = 0;
 };
 
-// Runs the actions on timers 20 ms apart and then presses the left button at `press`: the
-// drag loops run inside the press, so everything they should see is queued first. A late
-// release ends a loop that missed its ending, so a failing test does not hang.
-void PressAndRun(QWidget& w, QPoint press, const std::vector<std::function<void()>>& script);
-
-// The source tree's data folder with the sample frames and backgrounds.
+// Presses the left button at `press` and plays the script, event by event, in the drag loop
+// that runs inside the press.
+using support::PressAndRun;
