@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth
   desktop-file-utils shared-mime-info
-  clang libclang-rt-14-dev jq ccache
+  clang libclang-rt-14-dev lld jq ccache
 )
 
 missing=()
