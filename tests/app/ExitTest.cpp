@@ -151,7 +151,7 @@ TEST_F(ExitTest, EachModifiedDocumentIsAskedOnceAndNoQuitsWithoutSaving)
     collageDoc->SetModifiedFlag(true);
 
     EXPECT_EQ(RunEventLoop([] { theApp.OnCommand(ID_APP_EXIT); }), 0) << "the program did not end";
-    EXPECT_EQ(prompts, (QStringList{"Save changes to kept.tqx?", "Save changes to Untitled?"}));
+    EXPECT_EQ(prompts.join(" / ").toStdString(), "Save changes to kept.tqx? / Save changes to Untitled?");
     QFile file(settings);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), stored); // not saved
@@ -207,7 +207,7 @@ TEST_F(ExitTest, ExitDuringAConversionEndsAtOnceAndAbandonsTheFileInProgress)
     TickSepia();
 
     EXPECT_EQ(RunEventLoop([] { theApp.OnCommand(ID_APP_EXIT); }), 0) << "the program did not end";
-    EXPECT_EQ(prompts, QStringList{"Save changes to Untitled?"});
+    EXPECT_EQ(prompts.join(" / ").toStdString(), "Save changes to Untitled?");
     EXPECT_FALSE(form->IsConverting());
     theApp.ExitInstance();
     theApp.DestroyWindows(); // joins the run's threads
