@@ -366,10 +366,12 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             pane->hide();
     }
     // The platform ends the program when its main window goes, whatever other
-    // windows remain.
+    // windows remain: not quit(), which asks every window again and gives up
+    // when one refuses (the progress dialog of a running conversion does).
+    // The conversion is stopped as the event loop ends.
     CWinAppEx* app = AfxGetApp();
     if (app && app->m_pMainWnd == this)
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnModeTabChanged()

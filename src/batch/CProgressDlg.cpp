@@ -19,6 +19,8 @@ constexpr int kDialogHeight = 161;
 
 } // namespace
 
+const QEvent::Type CProgressDlg::kRecordsReady = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 CProgressDlg::CProgressDlg()
     : CDialog(nullptr), m_progress(WithControlId(new QProgressBar(this), IDC_PROGRESS)),
       m_status(WithControlId(new QLabel(this), IDC_STATUS)),
@@ -48,7 +50,45 @@ bool CProgressDlg::Create()
     CDialog::Create(nullptr);
     hide();
     m_bWindow = true;
+    m_bStopping = false;
+    ++m_nRun;
     return true;
+}
+
+void CProgressDlg::OnStopping()
+{
+    if (!m_bWindow || m_bStopping)
+        return;
+    m_bStopping = true;
+    m_strStatus = QStringLiteral("Stopping...");
+    UpdateData(false);
+    emit Updated(m_strStatus, m_strCount);
+}
+
+bool CProgressDlg::event(QEvent* event)
+{
+    if (event->type() != kRecordsReady)
+        return CDialog::event(event);
+    for (const auto& record : m_records.TakeAll())
+        Apply(*record);
+    return true;
+}
+
+void CProgressDlg::Apply(const Record& record)
+{
+    if (record.run != m_nRun || !m_bWindow)
+        return; // an earlier run's, or after its done
+    if (record.kind == Record::Done) {
+        OnProgressDone(0, 0);
+        return;
+    }
+    if (m_bStopping)
+        return;
+    m_nTotal = record.total;
+    m_nDone = record.done;
+    if (record.hasStatus)
+        m_strStatus = record.status;
+    OnProgressUpdate(record.kind == Record::Restart ? 1 : 0, 0);
 }
 
 void CProgressDlg::DoDataExchange(CDataExchange* pDX)

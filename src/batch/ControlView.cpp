@@ -320,9 +320,7 @@ void ControlView::Convert(bool currentOnly)
 
 void ControlView::OnConversionFinished()
 {
-    if (!m_thread.IsRunning())
-        return; // stopped meanwhile
-    m_thread.Join();
+    // Only a run that ended by itself comes here, its threads joined.
     const QString summary = FailureSummary(m_thread.m_nTotal, m_thread.m_failed);
     if (!summary.isEmpty())
         AfxMessageBox(summary, MB_OK | MB_ICONEXCLAMATION);

@@ -24,8 +24,8 @@ struct FileDialogFilter;
 // "Object", inside a scroll area that shows bars when the pane is smaller
 // than the form. Routes the document's hints to the pages. A view of the
 // batch document; user-interface thread only. One conversion runs at a
-// time; destroying the form stops a running one after its file in progress
-// and waits for it.
+// time; destroying the form stops a running one (its files in progress are
+// abandoned) and joins its threads.
 class ControlView : public CView
 {
     Q_OBJECT
@@ -59,8 +59,9 @@ public:
 
     void OnConvertAll();
     void OnConvertPhoto();
-    // Ends a running conversion after its file in progress and waits for it
-    // (the main window is closing). Nothing is reported.
+    // Ends a running conversion without waiting for it (the main window is
+    // closing): its files in progress are abandoned, unwritten, and the
+    // dialog says it is stopping until they have. Nothing is reported.
     void StopConversion();
     bool IsConverting() const { return m_thread.IsRunning(); }
 

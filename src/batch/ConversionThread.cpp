@@ -1,7 +1,12 @@
 #include "batch/ConversionThread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -18,6 +23,7 @@
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/ImageLibraryStop.h"
 
 namespace {
 
@@ -62,12 +68,17 @@ long long PerFilePeak(const ConversionJob& job)
 }
 
 // One list entry through ConvertFile; an empty entry is nothing that failed.
-ConvertResult ConvertOne(const ConversionJob& job, const QString& path)
+ConvertResult ConvertOne(const ConversionJob& job, const QString& path, const WriteGate& gate = {})
 {
     if (path.isEmpty())
         return ConvertResult::Converted();
     return ConvertFile(WideToAnsi(job.m_strExt), job, WideToAnsi(path), WideToAnsi(job.m_strOutputFolder),
-                       job.m_nQuality);
+                       job.m_nQuality, gate);
+}
+
+std::string OutputOf(const ConversionJob& job, const QString& path)
+{
+    return OutputPath(WideToAnsi(job.m_strExt), WideToAnsi(path), WideToAnsi(job.m_strOutputFolder));
 }
 
 // A conversion is background work: its threads yield to the user-interface
@@ -90,11 +101,222 @@ QString FailureLine(const QString& path, const ConvertResult& result)
 
 } // namespace
 
-ConversionThread::ConversionThread() = default;
+// One run: its copy of the job, its stop flag and its threads, and the
+// in-order progress and the results under `mutex`. Owned by the
+// ConversionThread on the user-interface thread; destroyed only after its
+// main thread (which joins the others) has been joined.
+struct ConversionThread::Run
+{
+    using Record = CProgressDlg::Record;
+
+    std::unique_ptr<ConversionJob> job;
+    CProgressDlg* dialog = nullptr;
+    int serial = 0;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    std::mutex mutex;
+    int total = 0;
+    int next = 0;   // the next entry to take
+    int cursor = 0; // the first entry not yet finished
+    int shownDone = 0;
+    bool announced = false; // the cursor's status line has been pushed
+    std::vector<char> started;
+    std::vector<char> finished;
+    std::vector<ConvertResult> results;
+
+    // Written by the main thread before the workers start, then read only.
+    int workers = 1;
+    std::vector<std::string> sharedOutputs; // per entry: its output when another entry has it too
+    // The newest entry that has written each shared output.
+    std::mutex writeMutex;
+    std::map<std::string, int> newestWritten;
+
+    // Read by the user-interface thread after the join.
+    QStringList failed;
+
+    void Push(Record::Kind kind, int done, const QString* status = nullptr)
+    {
+        auto record = std::make_unique<Record>();
+        record->run = serial;
+        record->kind = kind;
+        record->total = total;
+        record->done = done;
+        if (status) {
+            record->hasStatus = true;
+            record->status = *status;
+        }
+        dialog->Records().Push(std::move(record));
+    }
+    void PushStatus(int index)
+    {
+        const QString status = QStringLiteral("Converting ") + job->m_paths[index];
+        Push(Record::Step, shownDone, &status);
+    }
+    // Under `mutex`: what the dialog shows follows the list.
+    void Taken(int index)
+    {
+        started[size_t(index)] = 1;
+        if (index == cursor && !announced) {
+            PushStatus(index);
+            announced = true;
+        }
+    }
+    void Finished(int index, ConvertResult result)
+    {
+        results[size_t(index)] = std::move(result);
+        finished[size_t(index)] = 1;
+        while (cursor < total && finished[size_t(cursor)]) {
+            if (!announced)
+                PushStatus(cursor);
+            Push(Record::Step, ++shownDone);
+            ++cursor;
+            announced = false;
+            if (cursor < total && started[size_t(cursor)]) {
+                PushStatus(cursor);
+                announced = true;
+            }
+        }
+    }
+    // Only an output that two entries share is ordered: the file of the
+    // later entry wins, whichever finishes first.
+    WriteGate GateFor(int index)
+    {
+        if (sharedOutputs.empty() || sharedOutputs[size_t(index)].empty())
+            return {};
+        return [this, index](const std::function<bool()>& write) {
+            const std::string& output = sharedOutputs[size_t(index)];
+            const std::lock_guard<std::mutex> lock(writeMutex);
+            const auto newest = newestWritten.find(output);
+            if (newest != newestWritten.end() && newest->second > index)
+                return true; // a later entry's file is there already
+            if (!write())
+                return false;
+            newestWritten[output] = index;
+            return true;
+        };
+    }
+    // One file thread: takes whole entries in list order until the list is
+    // done or the run is stopped.
+    void Work(const ConversionJob& copy, int libraryThreads)
+    {
+        ImageLibraryLimits::SetThreadLimit(libraryThreads);
+        const ImageLibraryStop::Scope scope(stop);
+        for (;;) {
+            int index = 0;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (stop || next >= total)
+                    return;
+                index = next++;
+                Taken(index);
+            }
+            if (g_fileHook)
+                g_fileHook(index);
+            ConvertResult result = ConvertOne(copy, job->m_paths[index], GateFor(index));
+            const std::lock_guard<std::mutex> lock(mutex);
+            Finished(index, std::move(result));
+        }
+    }
+    void ShareOutputs()
+    {
+        std::map<std::string, int> uses;
+        std::vector<std::string> outputs;
+        for (const QString& path : std::as_const(job->m_paths)) {
+            outputs.push_back(path.isEmpty() ? std::string() : OutputOf(*job, path));
+            if (!outputs.back().empty())
+                ++uses[outputs.back()];
+        }
+        bool any = false;
+        for (std::string& output : outputs) {
+            if (!output.empty() && uses[output] < 2)
+                output.clear();
+            any = any || !output.empty();
+        }
+        if (any)
+            sharedOutputs = std::move(outputs);
+    }
+    // The run's first thread: chooses the workers, is one of them, joins
+    // the others and pushes the done record.
+    void Main();
+};
+
+namespace {
+
+int ChooseWorkers(const ConversionJob& job)
+{
+    const int files = int(job.m_paths.size());
+    if (g_forcedWorkers > 0)
+        return std::clamp(g_forcedWorkers, 1, std::max(1, files));
+    const int hardware = ImageLibraryLimits::HardwareThreads();
+    if (files <= 1 || hardware <= 1)
+        return 1;
+    return ConversionThread::WorkerCount(files, hardware, AvailableMemory(), PerFilePeak(job));
+}
+
+} // namespace
+
+void ConversionThread::Run::Main()
+{
+    LowerConversionPriority();
+    const ConversionJob& all = *job;
+    if (all.m_bCurrentOnly) {
+        total = 1;
+        started.assign(1, 0);
+        finished.assign(1, 0);
+        results.resize(1);
+        const QString status = QStringLiteral("Converting ") + all.m_strCurrent;
+        Push(Record::Restart, 0, &status);
+        ImageLibraryLimits::SetThreadLimit(ImageLibraryLimits::HardwareThreads());
+        const ImageLibraryStop::Scope scope(stop);
+        if (!stop) {
+            if (g_fileHook)
+                g_fileHook(0);
+            results[0] = ConvertOne(all, all.m_strCurrent);
+            if (!results[0])
+                failed << FailureLine(all.m_strCurrent, results[0]);
+        }
+        Push(Record::Step, 1);
+    } else {
+        total = int(all.m_paths.size());
+        started.assign(size_t(total), 0);
+        finished.assign(size_t(total), 0);
+        results.resize(size_t(total));
+        Push(Record::Restart, 0);
+        workers = ChooseWorkers(all);
+        ShareOutputs();
+        const int hardware = ImageLibraryLimits::HardwareThreads();
+        if (workers <= 1) {
+            // One file at a time on this thread, with the library's threads.
+            Work(all, hardware);
+        } else {
+            // The library gets the process's CPUs shared out among them.
+            const int libraryThreads = std::max(1, hardware / workers);
+            std::vector<std::unique_ptr<ConversionJob>> copies;
+            for (int w = 0; w < workers; ++w)
+                copies.push_back(all.Clone());
+            std::vector<std::thread> pool;
+            for (int w = 1; w < workers; ++w)
+                pool.emplace_back(
+                    [this, &copies, w, libraryThreads] { Work(*copies[size_t(w)], libraryThreads); });
+            Work(*copies[0], libraryThreads);
+            for (std::thread& thread : pool)
+                thread.join();
+        }
+        for (int i = 0; i < total; ++i) {
+            if (finished[size_t(i)] && !results[size_t(i)])
+                failed << FailureLine(all.m_paths[i], results[size_t(i)]);
+        }
+    }
+    Push(Record::Done, shownDone);
+}
+
+ConversionThread::ConversionThread() : m_alive(std::make_shared<ConversionThread*>(this)) {}
 
 ConversionThread::~ConversionThread()
 {
     Stop();
+    Join();
 }
 
 void ConversionThread::SetWorkerCountForTesting(int count)
@@ -119,179 +341,74 @@ int ConversionThread::WorkerCount(int files, int hardwareThreads, long long avai
 void ConversionThread::Start(std::unique_ptr<ConversionJob> job, CProgressDlg* dialog, QObject* receiver,
                              std::function<void()> onFinished)
 {
-    Join();
-    m_stop = false;
-    m_send.Reset();
+    Stop();
     m_nTotal = 0;
     m_failed.clear();
     m_bStopped = false;
     m_nWorkers = 0;
-    m_dialog = dialog;
-    QPointer<QObject> target(receiver);
-    m_thread = std::thread([this, job = std::move(job), dialog, target, onFinished = std::move(onFinished)] {
-        LowerConversionPriority();
-        Run(*job, dialog);
-        if (!m_stop && target)
-            QMetaObject::invokeMethod(target.data(), onFinished, Qt::QueuedConnection);
+    m_onFinished = std::move(onFinished);
+    m_run = std::make_unique<Run>();
+    Run* run = m_run.get();
+    run->job = std::move(job);
+    run->dialog = dialog;
+    run->serial = dialog->CurrentRun();
+    // The end is told by a posted call, never waited for; it finds this
+    // object only while it still exists.
+    const std::weak_ptr<ConversionThread*> alive = m_alive;
+    run->thread = std::thread([run, receiver, alive] {
+        run->Main();
+        QMetaObject::invokeMethod(
+            receiver,
+            [run, alive] {
+                if (const std::shared_ptr<ConversionThread*> self = alive.lock())
+                    (*self)->Reap(run);
+            },
+            Qt::QueuedConnection);
     });
 }
 
 void ConversionThread::Stop()
 {
-    if (!m_thread.joinable())
+    if (!m_run)
         return;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_stop = true;
-    }
-    m_changed.notify_all();
-    m_send.Cancel();
-    m_thread.join();
+    m_run->stop = true;
     m_bStopped = true;
     m_failed.clear();
-    if (m_dialog && m_dialog->IsWindow())
-        m_dialog->OnProgressDone(0, 0);
+    if (m_run->dialog && m_run->dialog->CurrentRun() == m_run->serial)
+        m_run->dialog->OnStopping();
+    m_stopped.push_back(std::move(m_run));
 }
 
 void ConversionThread::Join()
 {
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-void ConversionThread::Update(CProgressDlg* dialog, bool restart)
-{
-    m_send.Send(dialog, [dialog, restart] { dialog->OnProgressUpdate(restart ? 1 : 0, 0); });
-}
-
-int ConversionThread::ChooseWorkers(const ConversionJob& job) const
-{
-    const int files = int(job.m_paths.size());
-    if (g_forcedWorkers > 0)
-        return std::clamp(g_forcedWorkers, 1, std::max(1, files));
-    const int hardware = ImageLibraryLimits::HardwareThreads();
-    if (files <= 1 || hardware <= 1)
-        return 1;
-    return WorkerCount(files, hardware, AvailableMemory(), PerFilePeak(job));
-}
-
-void ConversionThread::Run(ConversionJob& job, CProgressDlg* dialog)
-{
-    // The counters live in the dialog, written here only while the
-    // user-interface thread is not in one of its handlers.
-    QStringList failed;
-    int total = 0;
-    if (job.m_bCurrentOnly) {
-        total = 1;
-        m_nWorkers = 1;
-        dialog->m_strStatus = QStringLiteral("Converting ") + job.m_strCurrent;
-        dialog->m_nTotal = 1;
-        dialog->m_nDone = 0;
-        Update(dialog, true);
-        if (!m_stop) {
-            if (g_fileHook)
-                g_fileHook(0);
-            const ConvertResult result = ConvertOne(job, job.m_strCurrent);
-            if (!result)
-                failed << FailureLine(job.m_strCurrent, result);
-        }
-        dialog->m_nDone = 1;
-        Update(dialog, false);
-    } else {
-        total = static_cast<int>(job.m_paths.size());
-        dialog->m_nTotal = total;
-        dialog->m_nDone = 0;
-        Update(dialog, true);
-        const int workers = ChooseWorkers(job);
-        m_nWorkers = workers;
-        RunList(job, dialog, workers, failed);
+    if (m_run && m_run->thread.joinable())
+        m_run->thread.join();
+    for (const auto& run : m_stopped) {
+        if (run->thread.joinable())
+            run->thread.join();
     }
-    m_send.Send(dialog, [dialog] { dialog->OnProgressDone(0, 0); });
-    // Read by the user-interface thread only after the join.
-    m_nTotal = total;
-    m_failed = failed;
 }
 
-void ConversionThread::RunList(ConversionJob& job, CProgressDlg* dialog, int workers, QStringList& failed)
+void ConversionThread::Reap(Run* run)
 {
-    const QStringList& paths = job.m_paths;
-    const int count = int(paths.size());
-    if (workers <= 1) {
-        // One file at a time on this thread, with the library's own threads.
-        for (int i = 0; i < count && !m_stop; ++i) {
-            dialog->m_strStatus = QStringLiteral("Converting ") + paths[i];
-            Update(dialog, false);
-            if (g_fileHook)
-                g_fileHook(i);
-            const ConvertResult result = ConvertOne(job, paths[i]);
-            if (!result)
-                failed << FailureLine(paths[i], result);
-            ++dialog->m_nDone;
-            Update(dialog, false);
-        }
+    if (m_run.get() == run) {
+        if (run->thread.joinable())
+            run->thread.join();
+        m_nTotal = run->total;
+        m_failed = run->failed;
+        m_nWorkers = run->workers;
+        m_run.reset();
+        // A copy: the call may start the next run.
+        const std::function<void()> finished = m_onFinished;
+        if (finished)
+            finished();
         return;
     }
-
-    // Each file thread takes the next list entry, in order, until the list
-    // is done or a stop comes; the files it has taken it always finishes.
-    // The library gets the machine's threads shared out among them.
-    std::vector<std::unique_ptr<ConversionJob>> copies;
-    for (int w = 0; w < workers; ++w)
-        copies.push_back(job.Clone());
-    const int libraryThreads = std::max(1, ImageLibraryLimits::HardwareThreads() / workers);
-    int next = 0;
-    std::vector<char> started(size_t(count), 0);
-    std::vector<char> finished(size_t(count), 0);
-    std::vector<ConvertResult> results(static_cast<size_t>(count));
-    std::vector<std::thread> pool;
-    for (int w = 0; w < workers; ++w) {
-        pool.emplace_back([&, w] {
-            ImageLibraryLimits::SetThreadLimit(libraryThreads);
-            for (;;) {
-                int index = 0;
-                {
-                    const std::lock_guard<std::mutex> lock(m_mutex);
-                    if (m_stop || next >= count)
-                        return;
-                    index = next++;
-                    started[size_t(index)] = 1;
-                }
-                m_changed.notify_all();
-                if (g_fileHook)
-                    g_fileHook(index);
-                ConvertResult result = ConvertOne(*copies[size_t(w)], paths[index]);
-                {
-                    const std::lock_guard<std::mutex> lock(m_mutex);
-                    results[size_t(index)] = std::move(result);
-                    finished[size_t(index)] = 1;
-                }
-                m_changed.notify_all();
-            }
-        });
-    }
-
-    // The dialog follows the list: the first file not yet finished is the
-    // one shown, and the count moves only past files finished in order.
-    for (int i = 0; i < count; ++i) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || started[size_t(i)]; });
-            if (m_stop)
-                break;
-        }
-        dialog->m_strStatus = QStringLiteral("Converting ") + paths[i];
-        Update(dialog, false);
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop || finished[size_t(i)]; });
-            if (m_stop)
-                break;
-        }
-        if (!results[size_t(i)])
-            failed << FailureLine(paths[i], results[size_t(i)]);
-        ++dialog->m_nDone;
-        Update(dialog, false);
-    }
-    for (std::thread& thread : pool)
-        thread.join();
+    const auto stopped = std::find_if(m_stopped.begin(), m_stopped.end(),
+                                      [run](const auto& owned) { return owned.get() == run; });
+    if (stopped == m_stopped.end())
+        return;
+    if ((*stopped)->thread.joinable())
+        (*stopped)->thread.join();
+    m_stopped.erase(stopped);
 }

@@ -11,6 +11,7 @@
 #include "common/PictureWriter.h"
 #include "common/SafeFileWrite.h"
 #include "common/StringHelpers.h"
+#include "framework/ImageLibraryStop.h"
 
 std::string OutputPath(const std::string& ext, const std::string& path, const std::string& folder)
 {
@@ -42,7 +43,7 @@ ScaleFilter* LeadingScale(const ConversionJob& job)
 } // namespace
 
 ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, const std::string& path,
-                          const std::string& folder, int quality)
+                          const std::string& folder, int quality, const WriteGate& gate)
 {
     if (path.empty())
         return ConvertResult::Failed("no file");
@@ -73,6 +74,9 @@ ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, cons
                                     },
                                     &full)
                               : LoadImageFile(image, source);
+    // A stopped read may hand back a picture with rows missing.
+    if (ImageLibraryStop::Requested())
+        return ConvertResult::Failed("stopped");
     if (!loaded)
         return ConvertResult::Failed(info.isReadable() ? "not a picture" : "cannot be read");
     const bool reduced = scale && full != QSize(int(image.columns()), int(image.rows()));
@@ -86,13 +90,18 @@ ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, cons
                     scale->ApplyToSize(image, scaled);
                 else
                     filter->Apply(image);
+                // A stopped step may leave the picture as it was.
+                ImageLibraryStop::ThrowIfRequested();
             }
         }
         for (const auto& object : job.m_objects) {
             if (object && object->m_bEnabled)
                 object->Render(image, object->m_ptAnchor.x, object->m_ptAnchor.y);
         }
+        ImageLibraryStop::ThrowIfRequested();
     } catch (const Magick::Exception&) {
+        if (ImageLibraryStop::Requested())
+            return ConvertResult::Failed("stopped");
         return ConvertResult::Failed("the filters or overlays failed on it");
     }
 
@@ -100,12 +109,19 @@ ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, cons
     try {
         EncodePicture(image, coder, quality, blob);
     } catch (const Magick::Exception&) {
+        if (ImageLibraryStop::Requested())
+            return ConvertResult::Failed("stopped");
         return ConvertResult::Failed("cannot be written as " + coder);
     }
+    if (ImageLibraryStop::Requested())
+        return ConvertResult::Failed("stopped");
     if (blob.length() == 0)
         return ConvertResult::Failed("cannot be written as " + coder);
-    // The temporary name ends in the extension as well.
-    if (!WriteFileSafely(OutputPath(ext, path, folder), blob.data(), blob.length(), ext))
+    // The temporary name ends in the extension as well; a failed write
+    // leaves none behind.
+    const std::string target = OutputPath(ext, path, folder);
+    const auto write = [&] { return WriteFileSafely(target, blob.data(), blob.length(), ext); };
+    if (!(gate ? gate(write) : write()))
         return ConvertResult::Failed("cannot be saved in the output folder");
     return ConvertResult::Converted();
 }

@@ -212,12 +212,8 @@ bool CFrameWnd::OnClose()
     CWinAppEx* app = CWinAppEx::AfxGetApp();
     if (!app || app->m_pMainWnd != this)
         return true;
-    // The active document first, then every other modified one.
-    if (CDocument* active = GetActiveDocument()) {
-        if (!active->SaveModified())
-            return false;
-    }
-    if (!app->SaveAllModified())
+    // The active document first, then every other modified one, each once.
+    if (!app->SaveAllModified(GetActiveDocument()))
         return false;
     app->CloseAllDocuments(false);
     return true;

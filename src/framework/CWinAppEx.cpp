@@ -233,11 +233,17 @@ void CWinAppEx::OnAppExit()
         QCoreApplication::quit();
 }
 
-bool CWinAppEx::SaveAllModified()
+bool CWinAppEx::SaveAllModified(CDocument* pFirst)
 {
+    // A "No" leaves a document modified: asking it again would repeat the
+    // same question, and a stray Return could answer it.
+    if (pFirst && !pFirst->SaveModified())
+        return false;
     for (const auto& t : m_templates) {
-        if (!t->SaveAllModified())
-            return false;
+        for (CDocument* doc : t->GetDocuments()) {
+            if (doc != pFirst && !doc->SaveModified())
+                return false;
+        }
     }
     return true;
 }

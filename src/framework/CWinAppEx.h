@@ -61,8 +61,9 @@ public:
     void OnFileOpen();
     void OnAppExit();
 
-    // SaveModified of every document; false when one was cancelled.
-    virtual bool SaveAllModified();
+    // SaveModified of every document, each asked once: `pFirst` (when given)
+    // before the others; false as soon as one was cancelled.
+    virtual bool SaveAllModified(CDocument* pFirst = nullptr);
     virtual void CloseAllDocuments(bool bEndSession);
 
     // Recent-file list, most recent first, no duplicates, at most nMaxMRU

@@ -1,10 +1,13 @@
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include "batch/CDlgSaveFormat.h"
 #include "batch/CProgressDlg.h"
 #include "batch/CTolvaneDoc.h"
+#include "batch/ConversionJob.h"
 #include "batch/ConversionThread.h"
 #include "batch/ControlView.h"
 #include "batch/UpDownButton.h"
@@ -35,6 +39,8 @@
 #include "batch/support/FilterFixtures.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CWinAppEx.h"
+#include "framework/ImageLibraryLimits.h"
+#include "framework/ImageLibraryStop.h"
 #include "support/Files.h"
 #include "support/Screenshots.h"
 #include "support/Pixels.h"
@@ -443,79 +449,70 @@ TEST_P(ConversionTest, ProgressFollowsTheListWhateverFinishesFirst)
     EXPECT_EQ(FolderEntries(out), (QStringList{"a.png", "b.png", "c.png"}));
 }
 
-// The stop comes while the first file is in progress: every file begun by
-// then is finished and written in full, no other one is begun, and the stop
-// returns only after that.
-TEST_P(ConversionTest, StopFinishesTheFilesInProgressAndBeginsNoOther)
+// Two entries with one output name: the later entry's file is the one left,
+// also when the earlier one finishes last; a later entry that fails leaves
+// the earlier one's.
+TEST_P(ConversionTest, LaterEntryOfOneOutputNameWins)
 {
-    m_doc.m_batchList = QStringList{Picture("a.png"), Picture("b.png"), Picture("c.png")};
-    std::mutex mutex;
-    QStringList begun;
-    std::latch reached(1);
-    std::latch release(1);
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString big = Picture("a.png", 300, 300);
+    const QString small = other.filePath("a.png");
+    WritePicture(SolidPicture(10, 10, "#c08040"), small);
+    const QString garbage = other.filePath("b.png");
+    QFile text(garbage);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    const QString earlierB = Picture("b.png", 30, 20);
+    const QString out = m_out.path();
+    const bool parallel = GetParam() > 1;
+    // The earlier entry waits until the later one has written (two workers).
+    ConversionThread::SetWorkerCountForTesting(parallel ? 2 : 1);
     ConversionThread::SetFileHookForTesting([&](int index) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            begun << QFileInfo(m_doc.m_batchList[index]).fileName();
-        }
-        if (index == 0) {
-            reached.count_down();
-            release.wait();
-        }
+        if (index != 0 || !parallel)
+            return;
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFileInfo::exists(out + "/a.png") && timer.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
+    m_doc.m_batchList = QStringList{big, small};
     m_view.OnConvertAll();
-    ASSERT_TRUE(WaitFor([&] { return reached.try_wait(); }));
-    // Released only once the stop below is under way; the stop must wait.
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release.count_down();
-    });
-    m_view.StopConversion();
-    releaser.join();
-    EXPECT_FALSE(m_view.IsConverting());
-    EXPECT_FALSE(m_view.m_dlgProgress.isVisible());
-    const std::lock_guard<std::mutex> lock(mutex);
-    begun.sort();
-    EXPECT_TRUE(begun.contains("a.png"));
-    if (GetParam() == 1) {
-        EXPECT_EQ(begun, QStringList{"a.png"});
-    }
-    EXPECT_EQ(FolderEntries(m_out.path()), begun); // no temporary file either
-    for (const QString& name : begun)
-        EXPECT_EQ(ReadBack(m_out.filePath(name)).columns(), 40u) << name.toStdString();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_TRUE(m_messages.isEmpty()); // a stopped run reports nothing
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(ReadBack(m_out.filePath("a.png")).columns(), 10u);
+
+    ConversionThread::SetFileHookForTesting(nullptr);
+    m_doc.m_batchList = QStringList{earlierB, garbage};
+    m_view.OnConvertAll();
+    ASSERT_TRUE(WaitUntilDone());
+    EXPECT_EQ(ReadBack(m_out.filePath("b.png")).columns(), 30u);
+    EXPECT_EQ(FolderEntries(out), (QStringList{"a.png", "b.png"}));
 }
 
 // The form goes (the main window closes) while the first file is in
-// progress: its destruction waits until every file begun is written in full.
-TEST_P(ConversionTest, ClosingWaitsForTheFilesInProgress)
+// progress: that file is abandoned through the image library, nothing of it
+// is written, and the destruction does not wait for it to finish.
+TEST_P(ConversionTest, ClosingAbandonsTheFileInProgress)
 {
     auto view = std::make_unique<TestControlView>();
     view->SetDocument(&m_doc);
     view->picked = m_out.path();
-    m_doc.m_batchList = QStringList{Picture("a.png", 600, 400), Picture("b.png")};
+    m_doc.m_batchList = QStringList{Picture("a.png", 600, 400)};
     std::latch reached(1);
-    std::latch release(1);
-    ConversionThread::SetFileHookForTesting([&](int index) {
-        if (index == 0) {
-            reached.count_down();
-            release.wait();
-        }
+    ConversionThread::SetFileHookForTesting([&](int) {
+        reached.count_down();
+        // Held until the stop is raised (or a long safety bound).
+        QElapsedTimer timer;
+        timer.start();
+        while (!ImageLibraryStop::Requested() && timer.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     view->OnConvertAll();
     ASSERT_TRUE(WaitFor([&] { return reached.try_wait(); }));
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release.count_down();
-    });
     view->SetDocument(nullptr);
     view.reset();
-    releaser.join();
-    EXPECT_EQ(ReadBack(m_out.filePath("a.png")).columns(), 600u);
-    for (const QString& name : FolderEntries(m_out.path()))
-        EXPECT_FALSE(name.startsWith('.')) << name.toStdString(); // no temporary file left
+    EXPECT_TRUE(FolderEntries(m_out.path()).isEmpty()); // no file, no temporary file
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(m_messages.isEmpty());
@@ -590,4 +587,172 @@ TEST(FailureSummaryTest, ListsTheFirstTwentyAndCountsTheRest)
     EXPECT_TRUE(text.contains("/p/19.jpg\n... and 5 more."));
     EXPECT_FALSE(text.contains("/p/20.jpg"));
     EXPECT_EQ(ControlView::FailureSummary(20, failed.mid(0, 20)).count('\n'), 21);
+}
+
+// ---- The conversion thread on its own ----
+
+namespace {
+
+// A run of ConversionThread with its dialog, outside the form.
+class ConversionThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_in.isValid());
+        ASSERT_TRUE(m_out.isValid());
+        m_dialog.Create();
+    }
+    void TearDown() override
+    {
+        m_thread.Stop();
+        m_thread.Join();
+        ConversionThread::SetFileHookForTesting(nullptr);
+        ConversionThread::SetWorkerCountForTesting(0);
+    }
+    std::unique_ptr<ConversionJob> Job(int files, int w = 400, int h = 300)
+    {
+        auto job = DefaultJob();
+        job->m_strExt = ".jpg";
+        job->m_nQuality = 90;
+        job->m_strOutputFolder = m_out.path();
+        for (int i = 0; i < files; ++i) {
+            const QString path = m_in.filePath(QString("p%1.png").arg(i));
+            WritePicture(SolidPicture(w, h, "#4080c0"), path);
+            job->m_paths << path;
+        }
+        return job;
+    }
+    void Start(std::unique_ptr<ConversionJob> job)
+    {
+        m_thread.Start(std::move(job), &m_dialog, &m_receiver, [this] { ++m_finished; });
+    }
+
+    QTemporaryDir m_in;
+    QTemporaryDir m_out;
+    CProgressDlg m_dialog;
+    QObject m_receiver;
+    ConversionThread m_thread;
+    int m_finished = 0;
+};
+
+// Releases a held file thread once told to, or after a long safety bound
+// (only reached when the code under test waits for the held thread).
+class Gate
+{
+public:
+    void Open()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
+} // namespace
+
+// Stop returns while a file thread is still held inside its file; the held
+// file is then abandoned through the image library, nothing of it is
+// written, every thread ends and the dialog says it is stopping until then.
+TEST_F(ConversionThreadTest, StopReturnsAtOnceAndTheHeldFileIsAbandoned)
+{
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        ConversionThread::SetWorkerCountForTesting(workers);
+        std::latch reached(1);
+        Gate gate;
+        std::atomic<bool> stopReturned{false};
+        std::atomic<bool> stopSeenByHeld{false};
+        ConversionThread::SetFileHookForTesting([&](int index) {
+            if (index != 0)
+                return;
+            reached.count_down();
+            gate.Wait();
+            stopSeenByHeld = stopReturned.load() && ImageLibraryStop::Requested();
+        });
+        m_dialog.Create();
+        Start(Job(1 + workers - 1, 1200, 900));
+        ASSERT_TRUE(WaitFor([&] { return reached.try_wait(); }));
+        m_thread.Stop();
+        stopReturned = true;
+        gate.Open();
+        EXPECT_FALSE(m_thread.IsRunning());
+        EXPECT_TRUE(m_dialog.IsStopping());
+        EXPECT_EQ(m_dialog.findChild<QLabel*>("21063")->text(), "Stopping...");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_thread.HasThreads(); }, 20000));
+        EXPECT_TRUE(stopSeenByHeld);
+        EXPECT_FALSE(m_dialog.isVisible()); // closed by the run's end
+        EXPECT_EQ(m_finished, 0);           // a stopped run reports nothing
+        const QStringList written = FolderEntries(m_out.path());
+        EXPECT_FALSE(written.contains("p0.jpg"));
+        for (const QString& name : written) // whole files of the others, no temporary file
+            EXPECT_EQ(ReadBack(m_out.filePath(name)).columns(), 1200u) << name.toStdString();
+        for (const QString& name : written)
+            QFile::remove(m_out.filePath(name));
+    }
+}
+
+// The dialog changes only when the user-interface thread takes the records:
+// a run that has ended on its threads has shown nothing yet.
+TEST_F(ConversionThreadTest, ProgressArrivesAsRecords)
+{
+    ConversionThread::SetWorkerCountForTesting(2);
+    QStringList shown;
+    QObject::connect(&m_dialog, &CProgressDlg::Updated,
+                     [&](const QString& status, const QString& count) { shown << status + " | " + count; });
+    auto job = Job(2, 40, 30);
+    const QStringList paths = job->m_paths;
+    Start(std::move(job));
+    m_thread.Join(); // no event is handled meanwhile
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(m_dialog.m_strCount.isEmpty());
+    EXPECT_FALSE(m_dialog.isVisible());
+    EXPECT_TRUE(m_thread.IsRunning()); // until its end is taken
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_finished == 1; }, 20000));
+    EXPECT_EQ(shown,
+              (QStringList{" | 0/2", "Converting " + paths[0] + " | 0/2", "Converting " + paths[0] + " | 1/2",
+                           "Converting " + paths[1] + " | 1/2", "Converting " + paths[1] + " | 2/2"}));
+    EXPECT_FALSE(m_dialog.isVisible());
+    EXPECT_FALSE(m_thread.HasThreads());
+    EXPECT_EQ(m_thread.m_nTotal, 2);
+    EXPECT_TRUE(m_thread.m_failed.isEmpty());
+}
+
+// The workers follow the CPUs the process may use: pinned to one, a run
+// gets one file thread whose library work uses one thread.
+TEST_F(ConversionThreadTest, OneUsableCpuGivesOneWorker)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    std::mutex mutex;
+    std::vector<int> limits;
+    ConversionThread::SetFileHookForTesting([&](int) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        limits.push_back(ImageLibraryLimits::ThreadLimit());
+    });
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0); // inherited by the run's threads
+    Start(Job(4, 40, 30));
+    ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_finished == 1; }, 20000));
+    EXPECT_EQ(m_thread.m_nWorkers, 1);
+    const std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(limits, (std::vector<int>{1, 1, 1, 1}));
 }
