@@ -121,9 +121,10 @@ bool AutosaveManager::Start()
 
     // An earlier run's files wait for the answer; the timer would replace or
     // remove them meanwhile (a question left open is a nested event loop).
-    m_pending = !QDir(m_folder)
-                     .entryList({QStringLiteral("t*-d*"), QLatin1String(kSessionName)}, QDir::Files | QDir::Hidden)
-                     .isEmpty();
+    m_pending =
+        !QDir(m_folder)
+             .entryList({QStringLiteral("t*-d*"), QLatin1String(kSessionName)}, QDir::Files | QDir::Hidden)
+             .isEmpty();
     if (!m_pending)
         StartTimer();
     return true;
@@ -268,7 +269,8 @@ void AutosaveManager::RecordSession(const QString& sessionKey, bool withCopies)
 QString AutosaveManager::ReadNote(const QString& copy) const
 {
     QByteArray note;
-    if (RegularFile::Read(copy + QLatin1String(kPathSuffix), 0, kMaxPathNoteBytes, note) != RegularFile::Status::Ok)
+    if (RegularFile::Read(copy + QLatin1String(kPathSuffix), 0, kMaxPathNoteBytes, note) !=
+        RegularFile::Status::Ok)
         return {};
     return QString::fromUtf8(note);
 }
@@ -381,8 +383,8 @@ bool AutosaveManager::RestoreSession(const QString& sessionKey)
     if (!m_lock || !m_app || !m_pending || !ReopensPreviousFiles() || sessionKey.isEmpty())
         return false;
     QByteArray noted;
-    if (RegularFile::Read(QDir(m_folder).filePath(QLatin1String(kSessionName)), 0, kMaxSessionNoteBytes, noted) !=
-            RegularFile::Status::Ok ||
+    if (RegularFile::Read(QDir(m_folder).filePath(QLatin1String(kSessionName)), 0, kMaxSessionNoteBytes,
+                          noted) != RegularFile::Status::Ok ||
         QString::fromUtf8(noted) != sessionKey)
         return false;
     BringBack(EarlierSlots(), true);

@@ -27,7 +27,9 @@ private:
 
 } // namespace
 
-SessionHandler::SessionHandler(AutosaveManager* autosave, DWORD flags) : m_autosave(autosave), m_flags(flags) {}
+SessionHandler::SessionHandler(AutosaveManager* autosave, DWORD flags) : m_autosave(autosave), m_flags(flags)
+{
+}
 
 SessionHandler::~SessionHandler()
 {

@@ -680,8 +680,8 @@ TEST_F(StartedApp, CollageRestoredFromItsCopyShowsItsBackgroundAtOnce)
     ASSERT_GT(canvas->width(), 10);
     QTemporaryDir dir;
     const QString bif = dir.filePath("green.bif");
-    ASSERT_TRUE(support::WriteFile(bif, QByteArray(4, '\0') + support::Encode(support::SolidPicture(40, 30, "#00ff00"),
-                                                                            "PNG")));
+    ASSERT_TRUE(support::WriteFile(
+        bif, QByteArray(4, '\0') + support::Encode(support::SolidPicture(40, 30, "#00ff00"), "PNG")));
 
     // What a killed run left: its collage's copy.
     doc->m_strBackground = bif;

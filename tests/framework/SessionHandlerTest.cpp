@@ -121,8 +121,8 @@ TEST_F(SessionHandlerTest, SaveStateAsksForARestartNamingTheSessionKeyOnlyWithTh
 
 TEST_F(SessionHandlerTest, SessionEndWritesCopiesWithoutAPromptAndTheyOutliveTheQuit)
 {
-    for (const DWORD flags : {kAll, kAll & ~(AFX_RESTART_MANAGER_SUPPORT_RECOVERY |
-                                             AFX_RESTART_MANAGER_AUTOSAVE_AT_RESTART)}) {
+    for (const DWORD flags :
+         {kAll, kAll & ~(AFX_RESTART_MANAGER_SUPPORT_RECOVERY | AFX_RESTART_MANAGER_AUTOSAVE_AT_RESTART)}) {
         SCOPED_TRACE(flags);
         const bool saves = flags & AFX_RESTART_MANAGER_AUTOSAVE_AT_RESTART;
         {
@@ -169,8 +169,8 @@ TEST_F(SessionHandlerTest, StartBySessionReopensItsFilesAndCopiesWithoutAsking)
     const Case cases[] = {
         {"the session's key", kAll, "k1", true, true, 0},
         {"another key: the question (No), the files", kAll, "k0", true, false, 1},
-        {"without reopening: the question (No)", kAll & ~AFX_RESTART_MANAGER_REOPEN_PREVIOUS_FILES, "k1", false,
-         false, 1},
+        {"without reopening: the question (No)", kAll & ~AFX_RESTART_MANAGER_REOPEN_PREVIOUS_FILES, "k1",
+         false, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +191,8 @@ TEST_F(SessionHandlerTest, StartBySessionReopensItsFilesAndCopiesWithoutAsking)
         SessionHandler handler(&autosave, c.flags);
         MessageRecorder messages;
         messages.answers = {IDNO};
-        EXPECT_EQ(handler.RecoverAtStart(true, QStringLiteral("s1"), c.key), c.fileReopened || c.copyRestored);
+        EXPECT_EQ(handler.RecoverAtStart(true, QStringLiteral("s1"), c.key),
+                  c.fileReopened || c.copyRestored);
         EXPECT_EQ(messages.messages.size(), c.questions);
         // Unmodified: from its file; modified: from its copy.
         EXPECT_EQ(next.docs[0]->GetPathName(), c.fileReopened ? SavedFile() : QString());
