@@ -23,6 +23,7 @@
 #include "framework/CSingleDocTemplate.h"
 #include "framework/ImageLibraryLimits.h"
 #include "framework/PlatformIds.h"
+#include "framework/SessionHandler.h"
 #include "res/ResourceIds.h"
 
 CZarnovaApp theApp;
@@ -129,16 +130,20 @@ bool CZarnovaApp::InitInstance()
     m_pMainWnd->update();
     Step("ShowWindow");
 
-    // The restart flags promise autosave at an interval and the restoring of
-    // what a run that ended without Exit left.
-    m_autosave = std::make_unique<AutosaveManager>(this);
-    if (m_autosave->Start())
-        m_autosave->OfferRecovery();
+    // The restart flags, carried out with the recovery folder and the X
+    // session manager. What an earlier run left is offered once the window
+    // shows; the autosave timer starts after the answer.
+    m_autosave = std::make_unique<AutosaveManager>(this, QString(), m_dwRestartManagerSupportFlags);
+    m_session = std::make_unique<SessionHandler>(m_autosave.get(), m_dwRestartManagerSupportFlags);
+    m_session->Connect(qGuiApp);
+    if (m_autosave->Start() && qGuiApp)
+        m_session->RecoverAtStart(qGuiApp->isSessionRestored(), qGuiApp->sessionId(), qGuiApp->sessionKey());
     return true;
 }
 
 int CZarnovaApp::ExitInstance()
 {
+    m_session.reset();
     if (m_autosave) {
         m_autosave->Shutdown();
         m_autosave.reset();

@@ -6,9 +6,10 @@
 
 #include "framework/CWinAppEx.h"
 
-// The program's application object.
 class AutosaveManager;
+class SessionHandler;
 
+// The program's application object.
 class CZarnovaApp : public CWinAppEx
 {
 public:
@@ -35,6 +36,8 @@ public:
     // Autosave and recovery of both documents, from the shown window until
     // ExitInstance (which removes the copies: a normal Exit leaves none).
     std::unique_ptr<AutosaveManager> m_autosave;
+    // The session manager's requests, for the same span; uses m_autosave.
+    std::unique_ptr<SessionHandler> m_session;
 
 private:
     static void Step(const char* name);

@@ -22,6 +22,7 @@ inline const QString kFailedToStartPrint = QStringLiteral("Could not start print
 inline const QString kFileExists = QStringLiteral("%1 already exists.\nDo you want to replace it?");
 inline const QString kFileNotFound =
     QStringLiteral("%1\nFile not found.\nCheck the file name and try again.");
+inline const QString kNotRegularFile = QStringLiteral("%1 is not a regular file.");
 
 // "%1" replaced by one argument, as the platform's AfxFormatString1.
 inline QString Format1(const QString& format, const QString& arg1)

@@ -1,5 +1,6 @@
 #include "framework/AutosaveManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -14,6 +15,8 @@
 #include "framework/CArchive.h"
 #include "framework/CDocTemplate.h"
 #include "framework/CDocument.h"
+#include "framework/CFrameWnd.h"
+#include "framework/CView.h"
 #include "framework/CWinAppEx.h"
 #include "framework/RegularFile.h"
 
@@ -22,6 +25,9 @@ namespace {
 const QString kPrompt =
     QStringLiteral("DRAVIK Photo did not close properly. Restore the unsaved collage and batch settings?");
 constexpr char kLockName[] = "session.lock";
+// The session key the state was recorded for (a session restore checks it).
+constexpr char kSessionName[] = "session.key";
+constexpr qint64 kMaxSessionNoteBytes = 4 * 1024;
 constexpr char kPathSuffix[] = ".path";
 // A note of a path is a few hundred bytes at most.
 constexpr qint64 kMaxPathNoteBytes = 64 * 1024;
@@ -56,10 +62,25 @@ AutosaveManager*& Current()
     return current;
 }
 
+// What an open does after reading: every view of the frame takes the
+// document as it now is (canvas size, background, lists).
+void RefreshViews(CDocument* doc)
+{
+    CWinAppEx* app = CWinAppEx::AfxGetApp();
+    CFrameWnd* frame = app ? qobject_cast<CFrameWnd*>(app->m_pMainWnd) : nullptr;
+    for (CView* view : doc->GetViews()) {
+        if (frame)
+            break;
+        frame = view->GetParentFrame();
+    }
+    if (frame)
+        frame->InitialUpdateFrame(doc, true);
+}
+
 } // namespace
 
-AutosaveManager::AutosaveManager(CWinAppEx* app, QString folder)
-    : m_app(app), m_folder(folder.isEmpty() ? DefaultFolder() : std::move(folder))
+AutosaveManager::AutosaveManager(CWinAppEx* app, QString folder, DWORD flags)
+    : m_app(app), m_folder(folder.isEmpty() ? DefaultFolder() : std::move(folder)), m_flags(flags)
 {
     m_timer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { SaveNow(); });
@@ -98,12 +119,26 @@ bool AutosaveManager::Start()
             manager->Remove(doc);
     });
 
+    // An earlier run's files wait for the answer; the timer would replace or
+    // remove them meanwhile (a question left open is a nested event loop).
+    m_pending =
+        !QDir(m_folder)
+             .entryList({QStringLiteral("t*-d*"), QLatin1String(kSessionName)}, QDir::Files | QDir::Hidden)
+             .isEmpty();
+    if (!m_pending)
+        StartTimer();
+    return true;
+}
+
+void AutosaveManager::StartTimer()
+{
+    if (!AutosavesAtInterval() || m_timer.isActive())
+        return;
     int interval = kDefaultIntervalMs;
     if (m_app)
         interval = m_app->GetProfileInt(QLatin1String(kIntervalSection), QLatin1String(kIntervalEntry),
                                         kDefaultIntervalMs);
     m_timer.start(interval > 0 ? interval : kDefaultIntervalMs);
-    return true;
 }
 
 bool AutosaveManager::FindSlot(const CDocument* doc, int& templateIndex, int& docIndex) const
@@ -134,19 +169,27 @@ QString AutosaveManager::CopyPath(const CDocument* doc) const
 
 void AutosaveManager::Remove(const CDocument* doc)
 {
-    if (!m_lock)
+    if (!m_lock || m_pending)
         return;
     const QString copy = CopyPath(doc);
     if (copy.isEmpty())
         return;
     QFile::remove(copy);
     QFile::remove(copy + QLatin1String(kPathSuffix));
+    if (ReopensPreviousFiles()) {
+        // A save takes its new path after the flag is cleared: note it then.
+        QTimer::singleShot(0, this, [this] {
+            if (m_lock && !m_pending)
+                WriteState(false, true);
+        });
+    }
 }
 
 void AutosaveManager::RemoveAllCopies()
 {
     QDir dir(m_folder);
-    const QStringList names = dir.entryList({QStringLiteral("t*-d*")}, QDir::Files | QDir::Hidden);
+    const QStringList names =
+        dir.entryList({QStringLiteral("t*-d*"), QLatin1String(kSessionName)}, QDir::Files | QDir::Hidden);
     for (const QString& name : names)
         dir.remove(name);
 }
@@ -168,21 +211,68 @@ bool AutosaveManager::WriteCopy(CDocument* doc)
     }
     if (!file.commit())
         return false;
-    return WriteWhole(copy + QLatin1String(kPathSuffix), doc->GetPathName().toUtf8());
+    return WriteNote(doc);
+}
+
+bool AutosaveManager::WriteNote(const CDocument* doc)
+{
+    const QString copy = CopyPath(doc);
+    return !copy.isEmpty() && WriteWhole(copy + QLatin1String(kPathSuffix), doc->GetPathName().toUtf8());
+}
+
+void AutosaveManager::WriteState(bool copies, bool notes)
+{
+    for (const auto& tmpl : m_app->GetTemplates()) {
+        for (CDocument* doc : tmpl->GetDocuments()) {
+            const QString copy = CopyPath(doc);
+            if (doc->IsModified()) {
+                if (copies)
+                    WriteCopy(doc);
+                else if (notes)
+                    WriteNote(doc);
+            } else {
+                QFile::remove(copy);
+                if (notes && !doc->GetPathName().isEmpty())
+                    WriteNote(doc);
+                else
+                    QFile::remove(copy + QLatin1String(kPathSuffix));
+            }
+        }
+    }
 }
 
 void AutosaveManager::SaveNow()
 {
+    if (!m_lock || !m_app || m_pending)
+        return;
+    WriteState(true, ReopensPreviousFiles());
+}
+
+void AutosaveManager::SaveAtSessionEnd()
+{
     if (!m_lock || !m_app)
         return;
-    for (const auto& tmpl : m_app->GetTemplates()) {
-        for (CDocument* doc : tmpl->GetDocuments()) {
-            if (doc->IsModified())
-                WriteCopy(doc);
-            else
-                Remove(doc);
-        }
-    }
+    // Also while an earlier run's copies wait for the answer: they stay then.
+    m_sessionEnded = true;
+    if (!m_pending)
+        WriteState(true, ReopensPreviousFiles());
+}
+
+void AutosaveManager::RecordSession(const QString& sessionKey, bool withCopies)
+{
+    if (!m_lock || !m_app || m_pending || sessionKey.isEmpty())
+        return;
+    WriteState(withCopies, true);
+    WriteWhole(QDir(m_folder).filePath(QLatin1String(kSessionName)), sessionKey.toUtf8());
+}
+
+QString AutosaveManager::ReadNote(const QString& copy) const
+{
+    QByteArray note;
+    if (RegularFile::Read(copy + QLatin1String(kPathSuffix), 0, kMaxPathNoteBytes, note) !=
+        RegularFile::Status::Ok)
+        return {};
+    return QString::fromUtf8(note);
 }
 
 bool AutosaveManager::RestoreCopy(CDocument* doc, const QString& copy)
@@ -190,11 +280,7 @@ bool AutosaveManager::RestoreCopy(CDocument* doc, const QString& copy)
     QFile file;
     if (!RegularFile::Open(file, copy))
         return false;
-    QByteArray note;
-    if (RegularFile::Read(copy + QLatin1String(kPathSuffix), 0, kMaxPathNoteBytes, note) !=
-        RegularFile::Status::Ok)
-        note.clear();
-    const QString path = QString::fromUtf8(note);
+    const QString path = ReadNote(copy);
 
     doc->DeleteContents();
     bool read = true;
@@ -221,34 +307,89 @@ bool AutosaveManager::RestoreCopy(CDocument* doc, const QString& copy)
         doc->SetPathName(path, false);
     }
     doc->SetModifiedFlag(true);
+    RefreshViews(doc);
     return true;
+}
+
+bool AutosaveManager::Reopen(CDocument* doc, const QString& path)
+{
+    // A file gone, or replaced by a FIFO, is not reopened.
+    CDocTemplate* tmpl = doc->GetDocTemplate();
+    if (!tmpl || path.isEmpty() || RegularFile::KindOf(path) != RegularFile::Kind::Regular)
+        return false;
+    return tmpl->OpenDocumentFile(path, false, true) == doc;
+}
+
+std::vector<AutosaveManager::Slot> AutosaveManager::EarlierSlots() const
+{
+    std::vector<Slot> entries;
+    for (const auto& tmpl : m_app->GetTemplates()) {
+        for (CDocument* doc : tmpl->GetDocuments()) {
+            Slot slot{doc, CopyPath(doc), false, {}};
+            if (slot.copy.isEmpty())
+                continue;
+            slot.hasCopy = QFileInfo(slot.copy).isFile();
+            slot.path = ReadNote(slot.copy);
+            entries.push_back(slot);
+        }
+    }
+    return entries;
+}
+
+bool AutosaveManager::BringBack(const std::vector<Slot>& entries, bool copies)
+{
+    bool changed = false;
+    for (const Slot& slot : entries) {
+        if (copies && slot.hasCopy && RestoreCopy(slot.doc, slot.copy)) {
+            changed = true;
+            continue;
+        }
+        if (ReopensPreviousFiles() && Reopen(slot.doc, slot.path))
+            changed = true;
+    }
+    return changed;
+}
+
+void AutosaveManager::Finish()
+{
+    RemoveAllCopies();
+    m_pending = false;
+    StartTimer();
 }
 
 bool AutosaveManager::OfferRecovery()
 {
-    if (!m_lock || !m_app)
+    if (!m_lock || !m_app || !m_pending)
         return false;
-    std::vector<std::pair<CDocument*, QString>> copies;
-    for (const auto& tmpl : m_app->GetTemplates()) {
-        for (CDocument* doc : tmpl->GetDocuments()) {
-            const QString copy = CopyPath(doc);
-            if (!copy.isEmpty() && QFileInfo(copy).isFile())
-                copies.emplace_back(doc, copy);
+    const std::vector<Slot> entries = EarlierSlots();
+    const bool anyCopy = std::any_of(entries.begin(), entries.end(), [](const Slot& s) { return s.hasCopy; });
+    bool copies = false;
+    if (anyCopy) {
+        if (RestoresAutosavedFiles()) {
+            // Nothing touches the copies while the question is open: the
+            // timer has not started and the discard hook waits for m_pending.
+            copies = AfxMessageBox(kPrompt, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        } else {
+            copies = ReopensPreviousFiles();
         }
     }
-    if (copies.empty()) {
-        RemoveAllCopies(); // notes without copies, copies of templates gone
+    const bool changed = BringBack(entries, copies);
+    Finish();
+    return changed;
+}
+
+bool AutosaveManager::RestoreSession(const QString& sessionKey)
+{
+    if (!m_lock || !m_app || !m_pending || !ReopensPreviousFiles() || sessionKey.isEmpty())
         return false;
-    }
-    bool restored = false;
-    if (AfxMessageBox(kPrompt, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        // Restoring marks documents modified and clears nothing: the hook
-        // removes no copy meanwhile, and all are removed after the answer.
-        for (auto& [doc, copy] : copies)
-            restored = RestoreCopy(doc, copy) || restored;
-    }
-    RemoveAllCopies();
-    return restored;
+    QByteArray noted;
+    if (RegularFile::Read(QDir(m_folder).filePath(QLatin1String(kSessionName)), 0, kMaxSessionNoteBytes,
+                          noted) != RegularFile::Status::Ok ||
+        QString::fromUtf8(noted) != sessionKey)
+        return false;
+    BringBack(EarlierSlots(), true);
+    Finish();
+    return true;
 }
 
 void AutosaveManager::Shutdown()
@@ -256,7 +397,10 @@ void AutosaveManager::Shutdown()
     m_timer.stop();
     if (!m_lock)
         return;
-    RemoveAllCopies();
+    // After a session end the quit comes without the save prompts; an
+    // unanswered earlier run's state is not this run's to remove.
+    if (!m_sessionEnded && !m_pending)
+        RemoveAllCopies();
     m_lock->unlock();
     m_lock.reset();
 }

@@ -1,22 +1,29 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include "framework/RestartManagerFlags.h"
+
 class CDocument;
 class CWinAppEx;
 class QLockFile;
 
-// Autosave at an interval and restoring autosaved documents after a run that
-// ended without Exit. Every interval each modified document of the
-// application's templates is written through its own Serialize into a copy in
-// the recovery folder (written to a temporary and renamed, never over the
-// user's file), beside a note of the path it had. A save, a discard at the
-// prompt or a normal Exit removes a copy. A run holds a lock in the folder, so
-// a second instance neither saves there nor offers another run's copies.
+// Recovery copies of the application's documents: autosave at an interval,
+// restoring what a run that ended without Exit left, and the state a session
+// end leaves for the next start. Each modified document is written through
+// its own Serialize into a copy in the recovery folder (written to a
+// temporary and renamed, never over the user's file), beside a note of the
+// path it had; with reopening on, an unmodified document with a file leaves
+// the note alone, so that its file is opened again. A save, a discard at the
+// prompt or a normal Exit removes a copy. A run holds a lock in the folder,
+// so a second instance neither saves there nor offers another run's copies.
+// What an earlier run left is neither removed nor replaced until the user has
+// answered the restore question: the interval timer starts after it.
 // User-interface thread only; the application outlives the manager.
 class AutosaveManager : public QObject
 {
@@ -25,45 +32,93 @@ public:
     // The settings entry that overrides the interval (milliseconds).
     static constexpr char kIntervalSection[] = "Recovery";
     static constexpr char kIntervalEntry[] = "AutosaveIntervalMs";
+    static constexpr DWORD kDefaultFlags =
+        AFX_RESTART_MANAGER_AUTOSAVE_AT_INTERVAL | AFX_RESTART_MANAGER_RESTORE_AUTOSAVED_FILES;
 
     // folder: where the copies go; empty means "recovery" beside the
-    // settings file.
-    explicit AutosaveManager(CWinAppEx* app, QString folder = {});
+    // settings file. flags: the restart-manager bits this manager carries
+    // out (autosave at an interval, restoring autosaved files, reopening the
+    // previous files).
+    explicit AutosaveManager(CWinAppEx* app, QString folder = {}, DWORD flags = kDefaultFlags);
     ~AutosaveManager() override;
 
     static QString DefaultFolder();
     const QString& Folder() const { return m_folder; }
 
-    // Takes the folder's lock and starts the timer; false (and no autosave)
-    // when another running instance holds it.
+    bool AutosavesAtInterval() const { return m_flags & AFX_RESTART_MANAGER_AUTOSAVE_AT_INTERVAL; }
+    bool RestoresAutosavedFiles() const { return m_flags & AFX_RESTART_MANAGER_RESTORE_AUTOSAVED_FILES; }
+    bool ReopensPreviousFiles() const { return m_flags & AFX_RESTART_MANAGER_REOPEN_PREVIOUS_FILES; }
+    bool IsTimerRunning() const { return m_timer.isActive(); }
+
+    // Takes the folder's lock; false (and no autosave) when another running
+    // instance holds it. When an earlier run left nothing, the interval timer
+    // starts now; otherwise after OfferRecovery or RestoreSession.
     bool Start();
     bool IsActive() const { return m_lock != nullptr; }
+    // An earlier run's copies or notes wait for OfferRecovery/RestoreSession.
+    bool HasPendingRecovery() const { return m_pending; }
 
-    // When this run holds the lock and copies of an earlier run are there:
-    // asks once whether to restore them, restores on "Yes" (each document
-    // keeps the path it had, or stays untitled, and is marked modified; a
-    // damaged copy is skipped), then removes every copy. True when something
-    // was restored.
+    // What an earlier run left, after an end without Exit: asks once whether
+    // to restore the copies of modified documents (each document keeps the
+    // path it had, or stays untitled, and is marked modified; a damaged copy
+    // is skipped); with reopening on, the other documents that had a file
+    // open it again. Then removes every copy and starts the timer. True when
+    // a document was restored or reopened.
     bool OfferRecovery();
+
+    // A start by the session manager with `sessionKey`: when the state left
+    // was recorded for that key, reopens everything without asking (copies
+    // of modified documents, files of the others) and returns true. Otherwise
+    // false, and nothing is changed.
+    bool RestoreSession(const QString& sessionKey);
 
     // One autosave pass now (the timer calls it).
     void SaveNow();
 
-    // A normal Exit: removes every copy and releases the lock.
+    // The session is ending: copies of the modified documents (and, with
+    // reopening on, notes of the others' files) now, without asking; they
+    // survive the quit that follows, so the next start brings them back.
+    void SaveAtSessionEnd();
+    // The session manager saves its state under `sessionKey`: the notes (and
+    // copies when withCopies) that RestoreSession reopens.
+    void RecordSession(const QString& sessionKey, bool withCopies);
+
+    // The program ends: a normal Exit removes every copy; after a session
+    // end the copies stay. Releases the lock.
     void Shutdown();
 
     // The copy of `doc`, whether or not it exists.
     QString CopyPath(const CDocument* doc) const;
 
 private:
+    // One document's place in the folder as an earlier run left it.
+    struct Slot
+    {
+        CDocument* doc;
+        QString copy;
+        bool hasCopy;
+        QString path; // the noted path, empty when none
+    };
+
     bool FindSlot(const CDocument* doc, int& templateIndex, int& docIndex) const;
     void Remove(const CDocument* doc);
     void RemoveAllCopies();
     bool WriteCopy(CDocument* doc);
+    bool WriteNote(const CDocument* doc);
+    void WriteState(bool copies, bool notes);
+    QString ReadNote(const QString& copy) const;
     bool RestoreCopy(CDocument* doc, const QString& copy);
+    bool Reopen(CDocument* doc, const QString& path);
+    std::vector<Slot> EarlierSlots() const;
+    bool BringBack(const std::vector<Slot>& entries, bool copies);
+    void Finish();
+    void StartTimer();
 
     CWinAppEx* m_app;
     QString m_folder;
+    DWORD m_flags;
     QTimer m_timer;
     std::unique_ptr<QLockFile> m_lock;
+    bool m_pending = false;      // an earlier run's state is not dealt with yet
+    bool m_sessionEnded = false; // the copies outlive the quit
 };

@@ -89,6 +89,9 @@ bool CDocument::OnOpenDocument(const QString& path)
         if (IsMissingPath(path, false))
             ReportSaveLoadException(path, false, AfxStrings::kFailedToOpenDoc,
                                     AfxStrings::Format1(AfxStrings::kInvalidPath, path));
+        else if (RegularFile::KindOf(path) == RegularFile::Kind::Other)
+            ReportSaveLoadException(path, false, AfxStrings::kFailedToOpenDoc,
+                                    AfxStrings::Format1(AfxStrings::kNotRegularFile, path));
         else
             ReportSaveLoadException(path, false, AfxStrings::kFailedToOpenDoc);
         return false;

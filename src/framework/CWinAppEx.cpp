@@ -17,6 +17,7 @@
 #include "framework/FileDialog.h"
 #include "framework/GuardedApplication.h"
 #include "framework/PlatformIds.h"
+#include "framework/RegularFile.h"
 
 namespace {
 
@@ -200,8 +201,12 @@ bool CWinAppEx::PromptFileName(QString& fileName, const QString& title, DWORD fl
                     continue;
                 }
             }
-        } else if (request.fileMustExist && !QFileInfo(chosen).isFile()) {
-            AfxMessageBox(AfxStrings::Format1(AfxStrings::kFileNotFound, chosen), MB_OK | MB_ICONEXCLAMATION);
+        } else if (request.fileMustExist && RegularFile::KindOf(chosen) != RegularFile::Kind::Regular) {
+            // A FIFO or a device exists: "not found" would send the user looking for it.
+            const QString& text = RegularFile::KindOf(chosen) == RegularFile::Kind::Other
+                                      ? AfxStrings::kNotRegularFile
+                                      : AfxStrings::kFileNotFound;
+            AfxMessageBox(AfxStrings::Format1(text, chosen), MB_OK | MB_ICONEXCLAMATION);
             request.fileName = chosen;
             continue;
         }

@@ -121,8 +121,10 @@ public:
     virtual void LoadCustomState() {}
     virtual void SaveCustomState() {}
 
-    // Recorded only: Linux has no restart manager, taskbar or app id.
+    // The restart-manager bits (RestartManagerFlags.h): the application
+    // hands them to its AutosaveManager and SessionHandler.
     DWORD m_dwRestartManagerSupportFlags = 0;
+    // Recorded only: Linux has no taskbar interaction or app id.
     bool m_bHiColorIcons = false;
     QString m_strAppID;
     void SetAppID(const QString& id) { m_strAppID = id; }

@@ -35,6 +35,16 @@ bool Open(QFile& file, const QString& path)
     return true;
 }
 
+Kind KindOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return Kind::Missing;
+    return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
+}
+
 Status Read(const QString& path, qint64 offset, qint64 maxBytes, QByteArray& bytes)
 {
     bytes.clear();

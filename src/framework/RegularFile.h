@@ -19,6 +19,16 @@ enum class Status
     ReadError
 };
 
+// What `path` names (links followed), looked at without opening it: the
+// reason to give when Open refused it.
+enum class Kind
+{
+    Missing, // nothing there, or a dangling link
+    Regular,
+    Other // a FIFO, a device, a socket or a folder
+};
+Kind KindOf(const QString& path);
+
 // Opens `path` read-only into `file` (which must be closed) when it names a
 // regular file. Never blocks on a FIFO or a device.
 bool Open(QFile& file, const QString& path);

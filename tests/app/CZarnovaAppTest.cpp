@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "app/CAboutDlg.h"
@@ -33,20 +35,30 @@
 #include "browser/BPictureSelectionPane.h"
 #include "browser/PictureSelectionPane.h"
 #include "collage/BatchListPane.h"
+#include "collage/CZarnovaDoc.h"
+#include "collage/CZarnovaView.h"
+#include "collage/Canvas.h"
+#include "collage/CollageHint.h"
 #include "collage/ControlPane.h"
 #include "common/BPane.h"
 #include "common/IFrameServices.h"
 #include "common/PaneHint.h"
 #include "framework/AfxMessageBox.h"
+#include "framework/AutosaveManager.h"
 #include "framework/CContextMenuManager.h"
 #include "framework/CDocTemplate.h"
 #include "framework/CDocument.h"
 #include "framework/CView.h"
 #include "framework/FileDialog.h"
 #include "framework/MenuResource.h"
+#include "framework/ISessionManager.h"
 #include "framework/PlatformIds.h"
+#include "framework/SessionHandler.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
+#include "framework/support/FrameworkTestSupport.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
 #include "support/ScopedHook.h"
 
 namespace {
@@ -139,7 +151,15 @@ TEST_F(StartedApp, StartsUpInOrder)
     EXPECT_EQ(g_steps, expected);
 
     EXPECT_TRUE(theApp.m_bHiColorIcons);
-    EXPECT_EQ(theApp.m_dwRestartManagerSupportFlags, 0x3Fu);
+    // All six restart flags, each read by the code that carries it out.
+    ASSERT_TRUE(theApp.m_autosave && theApp.m_session);
+    EXPECT_TRUE(theApp.m_autosave->AutosavesAtInterval());
+    EXPECT_TRUE(theApp.m_autosave->IsTimerRunning()) << "nothing to offer: the timer runs";
+    EXPECT_TRUE(theApp.m_autosave->RestoresAutosavedFiles());
+    EXPECT_TRUE(theApp.m_autosave->ReopensPreviousFiles());
+    EXPECT_TRUE(theApp.m_session->Restarts());
+    EXPECT_TRUE(theApp.m_session->SavesAtSessionEnd());
+    EXPECT_TRUE(theApp.m_session->ReopensPreviousFiles());
     EXPECT_EQ(theApp.m_strAppID, "Zarnova.AppID.NoVersion");
     EXPECT_EQ(theApp.GetRegistryKey(), "DRAVIK Photo");
     // Its own name, not the process's.
@@ -595,4 +615,98 @@ TEST_F(StartedApp, AboutBox)
     EXPECT_TRUE(seen);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl(CAboutDlg::WebAddress()));
+}
+
+namespace {
+
+class SessionManagerStandIn : public ISessionManager
+{
+public:
+    QString SessionId() const override { return QStringLiteral("10d3"); }
+    QString SessionKey() const override { return QStringLiteral("17"); }
+    void SetRestartHint(QSessionManager::RestartHint h) override { hint = h; }
+    void SetRestartCommand(const QStringList& c) override { command = c; }
+
+    QSessionManager::RestartHint hint = QSessionManager::RestartNever;
+    QStringList command;
+};
+
+} // namespace
+
+TEST_F(StartedApp, SessionSaveAsksForARestartAndKeepsTheWorkWithoutAsking)
+{
+    CDocument* batchDoc = FindDocument(".tqx");
+    batchDoc->SetModifiedFlag(true);
+    fwtest::MessageRecorder messages;
+    SessionManagerStandIn manager;
+    theApp.m_session->SaveState(manager);
+    EXPECT_EQ(manager.hint, QSessionManager::RestartIfRunning);
+    EXPECT_EQ(manager.command, (QStringList{QCoreApplication::applicationFilePath(), "-session", "10d3_17"}));
+    EXPECT_TRUE(QFileInfo::exists(theApp.m_autosave->CopyPath(batchDoc)));
+    EXPECT_TRUE(messages.messages.empty());
+    batchDoc->SetModifiedFlag(false);
+    EXPECT_FALSE(QFileInfo::exists(theApp.m_autosave->CopyPath(batchDoc)));
+}
+
+TEST_F(StartedApp, FifoOpenedAsEitherDocumentIsNamedForWhatItIs)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"pipe.pic", "pipe.tqx"}) {
+        SCOPED_TRACE(name);
+        const QString fifo = dir.filePath(name);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString expected = fifo + " is not a regular file.";
+        // Chosen in the open dialog: said, and the dialog comes back.
+        fwtest::MessageRecorder messages;
+        fwtest::FileDialogRecorder dialogs;
+        dialogs.answers = {fifo};
+        Frame()->OnCommand(ID_FILE_OPEN);
+        EXPECT_EQ(messages.Texts(), QStringList{expected});
+        EXPECT_EQ(dialogs.requests.size(), 2u);
+        // Opened by its name (a recent file, a reopen): the same words.
+        messages.messages.clear();
+        EXPECT_EQ(theApp.OpenDocumentFile(fifo), nullptr);
+        EXPECT_EQ(messages.Texts(), QStringList{expected});
+    }
+}
+
+TEST_F(StartedApp, CollageRestoredFromItsCopyShowsItsBackgroundAtOnce)
+{
+    auto* doc = static_cast<CZarnovaDoc*>(FindDocument(".pic"));
+    auto* view = qobject_cast<CZarnovaView*>(Frame()->GetDlgItem(AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(doc && view);
+    Canvas* canvas = view->GetCanvas();
+    ASSERT_GT(canvas->width(), 10);
+    QTemporaryDir dir;
+    const QString bif = dir.filePath("green.bif");
+    ASSERT_TRUE(support::WriteFile(
+        bif, QByteArray(4, '\0') + support::Encode(support::SolidPicture(40, 30, "#00ff00"), "PNG")));
+
+    // What a killed run left: its collage's copy.
+    doc->m_strBackground = bif;
+    doc->SetModifiedFlag(true);
+    theApp.m_autosave->SaveNow();
+    const QString copy = theApp.m_autosave->CopyPath(doc);
+    const QByteArray copyBytes = support::ReadFile(copy);
+    const QByteArray noteBytes = support::ReadFile(copy + ".path");
+    ASSERT_FALSE(copyBytes.isEmpty());
+    theApp.m_autosave->Shutdown();
+    ASSERT_TRUE(support::WriteFile(copy, copyBytes));
+    ASSERT_TRUE(support::WriteFile(copy + ".path", noteBytes));
+    // The fresh start's collage: black.
+    doc->m_strBackground.clear();
+    doc->UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    doc->SetModifiedFlag(false);
+    ASSERT_EQ(canvas->m_hBackground.pixel(5, 5), qRgb(0, 0, 0));
+
+    ASSERT_TRUE(theApp.m_autosave->Start());
+    fwtest::MessageRecorder messages;
+    messages.answers = {IDYES};
+    EXPECT_TRUE(theApp.m_autosave->OfferRecovery());
+    EXPECT_EQ(doc->GetBackground(), bif);
+    EXPECT_EQ(canvas->m_hBackground.pixel(5, 5), qRgb(0, 255, 0)) << "no mode switch needed";
+
+    doc->m_strBackground.clear();
+    doc->UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    doc->SetModifiedFlag(false);
 }

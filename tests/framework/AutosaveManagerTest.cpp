@@ -1,7 +1,9 @@
 #include "framework/AutosaveManager.h"
 
 #include <memory>
+#include <vector>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,9 +11,11 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "framework/CArchive.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CWinAppEx.h"
 #include "support/FrameworkTestSupport.h"
@@ -42,6 +46,36 @@ struct NoteApp
     CWinAppEx app;
     TestDoc* doc = nullptr;
 };
+
+// Two templates and their documents, as the program has a collage and a batch.
+struct PairApp
+{
+    explicit PairApp(int intervalMs = 60 * 1000)
+    {
+        for (const char* ext : {"note", "memo"}) {
+            auto tmpl = std::make_unique<CSingleDocTemplate>(
+                1, QStringLiteral("Doc\n\nDoc\nDoc Files (*.%1)\n.%1\nDoc.Document\nDoc.Document").arg(ext),
+                [] { return std::make_unique<TestDoc>(); });
+            CSingleDocTemplate* t = tmpl.get();
+            app.AddDocTemplate(std::move(tmpl));
+            docs.push_back(static_cast<TestDoc*>(t->OpenDocumentFile(QString())));
+        }
+        app.WriteProfileInt(AutosaveManager::kIntervalSection, AutosaveManager::kIntervalEntry, intervalMs);
+    }
+
+    CWinAppEx app;
+    std::vector<TestDoc*> docs;
+};
+
+// What Save would write for `doc`.
+QByteArray Bytes(CDocument* doc)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    doc->Serialize(ar);
+    return buffer.data();
+}
 
 class AutosaveManagerTest : public ::testing::Test
 {
@@ -211,6 +245,70 @@ TEST_F(AutosaveManagerTest, SecondRunningInstanceNeitherSavesNorOffers)
     EXPECT_FALSE(other.OfferRecovery());
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(QFileInfo::exists(Copy())) << "the running instance's copy stays";
+}
+
+TEST_F(AutosaveManagerTest, QuestionLeftOpenPastTwoIntervalsKeepsTheCopiesUntilAnswered)
+{
+    constexpr int kInterval = 30;
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        QByteArray killed[2];
+        {
+            PairApp crashed(kInterval);
+            crashed.docs[0]->SetPathName(QStringLiteral("/photos/trip.note"), false);
+            crashed.docs[0]->text = QStringLiteral("collage work");
+            crashed.docs[0]->number = 12;
+            crashed.docs[1]->text = QStringLiteral("batch work");
+            crashed.docs[1]->number = 34;
+            for (int i = 0; i < 2; ++i) {
+                crashed.docs[i]->SetModifiedFlag();
+                killed[i] = Bytes(crashed.docs[i]);
+            }
+            AutosaveManager manager(&crashed.app, m_dir.path());
+            ASSERT_TRUE(manager.Start());
+            manager.SaveNow();
+        }
+        ASSERT_EQ(Files().size(), 4) << Files().join(' ').toStdString();
+
+        PairApp next(kInterval);
+        AutosaveManager manager(&next.app, m_dir.path());
+        ASSERT_TRUE(manager.Start());
+        EXPECT_FALSE(manager.IsTimerRunning()) << "no pass before the answer";
+        // The question runs its own event loop, as the real box does, until a
+        // timer of the same interval has fired three times.
+        int asked = 0;
+        QStringList filesWhileOpen;
+        ScopedMessageBoxHook hook([&](const QString& text, UINT) {
+            ++asked;
+            EXPECT_EQ(text, kPrompt);
+            int ticks = 0;
+            QTimer clock;
+            QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+            clock.start(kInterval);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
+            filesWhileOpen = Files();
+            return answer;
+        });
+        EXPECT_EQ(manager.OfferRecovery(), answer == IDYES);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(filesWhileOpen.size(), 4) << "nothing removed or replaced while the question is open";
+        EXPECT_TRUE(Files().isEmpty()) << "the copies go after the answer";
+        if (answer == IDYES) {
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(Bytes(next.docs[i]), killed[i]) << i;
+                EXPECT_TRUE(next.docs[i]->IsModified()) << i;
+            }
+            EXPECT_EQ(next.docs[0]->GetPathName(), QStringLiteral("/photos/trip.note"));
+            EXPECT_TRUE(next.docs[1]->GetPathName().isEmpty());
+        } else {
+            for (TestDoc* doc : next.docs) {
+                EXPECT_TRUE(doc->text.isEmpty());
+                EXPECT_FALSE(doc->IsModified());
+            }
+        }
+        EXPECT_TRUE(manager.IsTimerRunning()) << "autosave starts after the answer";
+        manager.Shutdown();
+    }
 }
 
 // Run only as the child of the test below: autosaves, says so, and waits to
