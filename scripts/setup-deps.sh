@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libgl-dev libxkbcommon-dev libx11-dev
-  libgraphicsmagick++1-dev graphicsmagick
+  libgraphicsmagick++1-dev graphicsmagick libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xvfb xauth
   desktop-file-utils shared-mime-info

@@ -59,6 +59,12 @@ ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, cons
     if (!info.isFile())
         return ConvertResult::Failed("not a file");
 
+    // The decoded picture lives through the whole chain: its room in the
+    // decode budget is held until the file is written.
+    const DecodeBudget::Lease lease = LeasePictureMemory(source);
+    if (!lease)
+        return ConvertResult::Failed("stopped");
+
     Magick::Image image;
     // A chain that starts by shrinking a JPEG by half or more may decode it
     // reduced; the Scale step then goes to the exact size the full picture

@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/DecodeBudget.h"
+#include "common/PngRowDecoder.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/ImageLibraryStop.h"
 #include "framework/RegularFile.h"
 
 namespace {
@@ -156,21 +159,123 @@ bool SwapsSides(Magick::OrientationType orientation)
 // data's own orientation), or nothing for a full decode.
 using HintFor = std::function<std::optional<QSize>(const JpegHeader&)>;
 
+// The largest whole factor that keeps a picture of `full` at least `minSize`
+// on both sides; 1 when it is not at least twice that size on both.
+int ReductionFactor(const QSize& full, const QSize& minSize)
+{
+    if (minSize.isEmpty() || full.width() < 2 * minSize.width() || full.height() < 2 * minSize.height())
+        return 1;
+    return std::min(full.width() / minSize.width(), full.height() / minSize.height());
+}
+
+QSize Reduced(const QSize& full, int factor)
+{
+    return QSize((full.width() + factor - 1) / factor, (full.height() + factor - 1) / factor);
+}
+
+// The size the decoder will make of a JPEG stored at `stored` given `hint`:
+// never more than the largest reduction of 1/2, 1/4 or 1/8 that keeps the
+// hint gives.
+QSize JpegDecodedSize(const QSize& stored, const std::optional<QSize>& hint)
+{
+    if (!hint || hint->isEmpty())
+        return stored;
+    int denom = 1;
+    for (int d : {8, 4, 2}) {
+        if (stored.width() / d >= hint->width() && stored.height() / d >= hint->height()) {
+            denom = d;
+            break;
+        }
+    }
+    return Reduced(stored, denom);
+}
+
+// The stored size of the picture in `blob` from the library's ping; empty
+// when the library cannot read its header.
+QSize PingedSize(const Magick::Blob& blob, const QString& path)
+{
+    Magick::Image image;
+    try {
+        if (const auto decoder = DecoderFromExtension(path))
+            image.magick(*decoder);
+        image.ping(blob);
+    } catch (const Magick::Warning&) {
+    } catch (const Magick::Exception&) {
+        return {};
+    }
+    return QSize(int(image.columns()), int(image.rows()));
+}
+
+// Shrinks a decoded picture by whole `factor` to at least the asked size;
+// the full picture is freed when the reduced one replaces it.
+void ReduceDecoded(Magick::Image& image, int factor)
+{
+    const QSize size = Reduced(QSize(int(image.columns()), int(image.rows())), factor);
+    Magick::Geometry exact(unsigned(size.width()), unsigned(size.height()));
+    exact.aspect(true);
+    image.scale(exact);
+}
+
+// `reduceTo`: non-empty for LoadImageReduced, whose result may be any size
+// of at least that (PNGs are then streamed, other formats shrunk after the
+// decode).
 bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const HintFor& hintFor,
-               QSize* fullSize)
+               const QSize& reduceTo, QSize* fullSize)
 {
     Magick::Blob blob;
     if (!ReadFileBytes(path, prefix, blob))
         return false;
+    const auto* bytes = static_cast<const unsigned char*>(blob.data());
+    const std::int64_t fileBytes = std::int64_t(blob.length());
     try {
-        std::optional<JpegHeader> header;
+        std::optional<JpegHeader> header = ReadJpegHeader(bytes, blob.length());
+        if (header && header->stored.isEmpty())
+            header.reset();
         std::optional<QSize> hint;
-        if (hintFor) {
-            header = ReadJpegHeader(static_cast<const unsigned char*>(blob.data()), blob.length());
-            if (header && !header->stored.isEmpty())
-                hint = hintFor(*header);
+        if (hintFor && header)
+            hint = hintFor(*header);
+
+        // What the decode will hold, asked of the budget before it starts.
+        const auto png = header ? std::nullopt : PngRowDecoder::ReadHeader(bytes, blob.length());
+        QSize decodedSize;
+        int streamFactor = 1;
+        if (header) {
+            decodedSize = JpegDecodedSize(header->stored, hint);
+        } else if (png) {
+            decodedSize = png->size;
+            if (!png->interlaced)
+                streamFactor = ReductionFactor(png->size, reduceTo);
+        } else {
+            decodedSize = PingedSize(blob, path);
+            if (decodedSize.isEmpty())
+                return false; // the decoder would refuse its header too
+        }
+        // Refused at the header, as the library's limits refuse it, without
+        // waiting for room that it would never use (a JPEG's limits apply to
+        // the size it is decoded at).
+        if (!ImageLibraryLimits::SurfaceAllowed(decodedSize.width(), decodedSize.height()))
+            return false;
+
+        if (streamFactor > 1) {
+            const QSize reduced = Reduced(png->size, streamFactor);
+            const auto lease = DecodeBudget::Process().Acquire(
+                DecodeBudget::PictureCost(reduced) + std::int64_t(png->size.width()) * 4 + fileBytes);
+            if (!lease)
+                return false;
+            Magick::Image decoded;
+            if (PngRowDecoder::DecodeReduced(bytes, blob.length(), streamFactor, decoded) !=
+                PngRowDecoder::Result::Ok)
+                return false;
+            if (fullSize)
+                *fullSize = png->size;
+            image = decoded;
+            return true;
         }
 
+        const auto lease =
+            DecodeBudget::Process().Acquire(DecodeBudget::PictureCost(decodedSize) + fileBytes);
+        if (!lease)
+            return false;
         Magick::Image decoded;
         if (const auto decoder = DecoderFromExtension(path))
             decoded.magick(*decoder);
@@ -184,15 +289,24 @@ bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const H
             if (!decoded.isValid() || decoded.columns() == 0 || decoded.rows() == 0)
                 return false;
         }
+        // A stopped read may return part of the picture without a word.
+        if (ImageLibraryStop::Requested())
+            return false;
 
         const bool swap = SwapsSides(decoded.orientation());
         AutoOrientImage(decoded);
-        if (fullSize) {
-            if (hint)
-                *fullSize = swap ? header->stored.transposed() : header->stored;
-            else
-                *fullSize = QSize(int(decoded.columns()), int(decoded.rows()));
+        const QSize full = hint ? (swap ? header->stored.transposed() : header->stored)
+                                : QSize(int(decoded.columns()), int(decoded.rows()));
+        if (!header && !reduceTo.isEmpty()) {
+            const int factor = ReductionFactor(full, reduceTo);
+            if (factor > 1) {
+                ReduceDecoded(decoded, factor);
+                if (ImageLibraryStop::Requested())
+                    return false;
+            }
         }
+        if (fullSize)
+            *fullSize = full;
         image = decoded;
         return true;
     } catch (const Magick::Exception&) {
@@ -213,19 +327,19 @@ std::optional<QSize> JpegFrameSize(const QByteArray& bytes)
 
 bool LoadImageFile(Magick::Image& image, const QString& path)
 {
-    return LoadImage(image, path, 0, nullptr, nullptr);
+    return LoadImage(image, path, 0, nullptr, QSize(), nullptr);
 }
 
 bool LoadBifImage(Magick::Image& image, const QString& path)
 {
-    return LoadImage(image, path, kBifPrefix, nullptr, nullptr);
+    return LoadImage(image, path, kBifPrefix, nullptr, QSize(), nullptr);
 }
 
 bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, const QSize& minSize,
                       QSize* fullSize)
 {
     if (minSize.isEmpty())
-        return LoadImage(image, path, prefix, nullptr, fullSize);
+        return LoadImage(image, path, prefix, nullptr, QSize(), fullSize);
     // Only a reduction of at least one half is asked for: the decoder would
     // otherwise enlarge a picture smaller than the hint.
     return LoadImage(
@@ -236,7 +350,28 @@ bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, con
                 return minSize;
             return std::nullopt;
         },
-        fullSize);
+        minSize, fullSize);
+}
+
+DecodeBudget::Lease LeasePictureMemory(const QString& path)
+{
+    // JPEG and PNG headers sit at the start; other kinds are pinged.
+    constexpr qint64 kHeadBytes = qint64(1) << 20;
+    QFile file;
+    if (!RegularFile::Open(file, path))
+        return DecodeBudget::Process().Acquire(1);
+    const std::int64_t fileBytes = file.size();
+    const QByteArray head = file.read(kHeadBytes);
+    file.close();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.constData());
+    QSize size;
+    if (const auto jpeg = ReadJpegHeader(bytes, size_t(head.size())))
+        size = jpeg->stored;
+    else if (const auto png = PngRowDecoder::ReadHeader(bytes, size_t(head.size())))
+        size = png->size;
+    else
+        size = PictureFileSize(path);
+    return DecodeBudget::Process().Acquire(DecodeBudget::PictureCost(size) + fileBytes);
 }
 
 QSize PictureFileSize(const QString& path)
@@ -285,7 +420,7 @@ bool LoadImageForTarget(Magick::Image& image, const QString& path,
             return QSize(std::max(1, header.stored.width() / denom),
                          std::max(1, header.stored.height() / denom));
         },
-        fullSize);
+        QSize(), fullSize);
 }
 
 void AutoOrientImage(Magick::Image& image)

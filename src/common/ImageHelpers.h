@@ -11,7 +11,14 @@
 
 #include <Magick++.h>
 
+#include "common/DecodeBudget.h"
+
 // Stateless picture helpers; every function may run on any thread.
+
+// Every reader below waits for room in DecodeBudget::Process() before it
+// decodes (the cost judged from the file's header) and fails at once when
+// the picture is refused or the thread's ImageLibraryStop flag is raised; a
+// stopped decode is a failure, never a partial picture.
 
 // Reads a whole picture file into `image`. True on success, also when the
 // picture decoded with only a warning; on false `image` may hold a partly
@@ -23,8 +30,11 @@ bool LoadImageFile(Magick::Image& image, const QString& path);
 bool LoadBifImage(Magick::Image& image, const QString& path);
 
 // As LoadImageFile (prefix 0) or LoadBifImage (prefix 4), for callers that
-// only need the picture at `minSize` or below: JPEG data at least twice
-// `minSize` on both sides is decoded reduced, never below `minSize`.
+// only need the picture at `minSize` or below; the caller scales the rest. A
+// picture at least twice `minSize` on both sides comes back smaller, never
+// below `minSize`: JPEG data decoded reduced by the decoder, a PNG (not
+// interlaced) shrunk row by row without ever holding the whole picture, any
+// other picture decoded whole and shrunk before the call returns.
 // `fullSize`, when given, receives the upright size at full resolution.
 bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, const QSize& minSize,
                       QSize* fullSize);
@@ -36,6 +46,13 @@ bool LoadImageReduced(Magick::Image& image, const QString& path, int prefix, con
 // `fullSize`, when given, receives the upright size at full resolution.
 bool LoadImageForTarget(Magick::Image& image, const QString& path,
                         const std::function<QSize(const QSize&)>& targetFor, QSize* fullSize);
+
+// Holds room in DecodeBudget::Process() for the whole picture at `path` (its
+// full decoded cost, from the header) while the lease lives, for work that
+// keeps the decoded picture through more steps; the readers called on this
+// thread meanwhile do not ask again. Refused (false) when this thread's
+// ImageLibraryStop flag is raised while it waits.
+DecodeBudget::Lease LeasePictureMemory(const QString& path);
 
 // The stored size of a picture file from its header, without decoding the
 // pixels; empty when it is not a picture.

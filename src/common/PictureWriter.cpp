@@ -24,6 +24,12 @@ void EncodePicture(Magick::Image& image, const std::string& coder, int quality, 
     // PICT with JPEG compression kills the process in this library.
     image.compressType(coder == "PICT" ? Magick::NoCompression : Magick::JPEGCompression);
     image.depth(8);
+    // Optimised Huffman tables make libjpeg hold the coefficients of the
+    // whole picture (6 bytes a pixel, 1.6 GB at 16384 x 16384) beside it;
+    // above 32 megapixels the file is written in one pass instead.
+    constexpr double kOnePassPixels = 32e6;
+    if (double(image.columns()) * double(image.rows()) > kOnePassPixels)
+        image.defineValue("jpeg", "optimize-coding", "false");
     image.magick(coder);
     image.write(&blob);
 }

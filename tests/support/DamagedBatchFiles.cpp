@@ -1,6 +1,7 @@
 #include "DamagedBatchFiles.h"
 
 #include <random>
+#include <vector>
 #include <stdexcept>
 
 #include <QtEndian>
@@ -26,6 +27,47 @@ QByteArray Random(unsigned seed, int size)
     for (char& c : bytes)
         c = char(gen() & 0xFF);
     return bytes;
+}
+
+// The archive string form of `units` UTF-16 code units (fewer than 0xFFFF):
+// the Unicode tag, the 0xFF escape, a 16-bit length, then the units.
+QByteArray ArchiveString(const std::vector<quint16>& units)
+{
+    QByteArray out("\xFF\xFE\xFF\xFF", 4);
+    char length[2];
+    qToLittleEndian(quint16(units.size()), length);
+    out.append(length, 2);
+    for (quint16 u : units) {
+        char unit[2];
+        qToLittleEndian(u, unit);
+        out.append(unit, 2);
+    }
+    return out;
+}
+
+// The new file with the five texts made of random code units (64 KiB in
+// all: unpaired surrogates, line breaks, every script), each shown at size
+// 500.
+QByteArray RandomTexts(const QByteArray& newFile, unsigned seed)
+{
+    // A new document's text, "Text", as the archive writes it.
+    const QByteArray text("\xFF\xFE\xFF\x04T\0e\0x\0t\0", 12);
+    constexpr int kRecordHead = 25; // enabled, rectangle, anchor
+    constexpr int kFace = 14;       // "Arial"
+    constexpr int kUnits = 64 * 1024 / 2 / 5;
+    std::mt19937 gen(seed);
+    QByteArray out = newFile;
+    for (qsizetype at = out.indexOf(text); at >= 0; at = out.indexOf(text, at)) {
+        std::vector<quint16> units(kUnits);
+        for (quint16& u : units)
+            u = quint16(gen() & 0xFFFF);
+        const QByteArray random = ArchiveString(units);
+        out.replace(at, text.size(), random);
+        out[at - kRecordHead] = 1;
+        qToLittleEndian(qint32(500), out.data() + at + random.size() + kFace);
+        at += random.size();
+    }
+    return out;
 }
 
 } // namespace
@@ -58,6 +100,8 @@ std::vector<DamagedFile> DamagedBatchFiles(const QByteArray& newFile)
     for (unsigned seed = 5; seed <= 8; ++seed)
         files.push_back({"new file's head, random 64 KiB after it, seed " + std::to_string(seed),
                          newFile.left(kMarginEnabled) + Random(seed, 64 * 1024)});
+    files.push_back(
+        {"random64k.tqx: five shown texts of random code units at size 500", RandomTexts(newFile, 9)});
     return files;
 }
 

@@ -34,7 +34,8 @@ constexpr int kText1Blur = 305;
 } // namespace tqx
 
 // `newFile` is a new document's file (677 bytes; anything else throws). The
-// random files are the same on every call.
+// random files are the same on every call; the last one is random64k.tqx,
+// the five texts shown at size 500 with 64 KiB of random code units.
 std::vector<DamagedFile> DamagedBatchFiles(const QByteArray& newFile);
 
 } // namespace support

@@ -1,0 +1,374 @@
+// Big pictures through every entry point that decodes them without a window:
+// the reader, the reduced reader at thumbnail (128 x 128) and screen
+// (1920 x 1080) size, the conversion of a 16384 x 16384 PNG to JPEG, and the
+// batch browser filling a folder of four 10000 x 10000 PNGs (offscreen). The
+// files: PNGs of 16384^2 (at the pixel limit) and 10000^2 with smooth ramps
+// (a few hundred KB each, as such files come), a 100-megapixel camera-like
+// JPEG.
+//
+//   BigPictureBench [--dir DIR] [--only SUBSTRING]
+//
+// Each entry point runs in a process of its own (this program again, with
+// --entry I): its wall time and its own peak resident memory (VmHWM, and the
+// kernel's figure for that child from wait4). The peer is GraphicsMagick's
+// own command on the same file in a process of its own:
+// `gm convert -size WxH file -resize WxH out` for the reduced entries, the
+// full decode or conversion for the others. Files are made on the first run
+// (DIR defaults to big-pictures next to the executable) and reused.
+
+#include <chrono>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <Magick++.h>
+#include <png.h>
+
+#include "batch/CTolvaneDoc.h"
+#include "batch/ConversionJob.h"
+#include "batch/ConvertFile.h"
+#include "browser/BFolderView.h"
+#include "browser/BThumbnailView.h"
+#include "common/ImageHelpers.h"
+#include "common/ThumbnailList.h"
+#include "common/ThumbnailListModel.h"
+#include "common/ThumbnailListView.h"
+#include "framework/ImageLibraryLimits.h"
+#include "support/BenchPhotos.h"
+
+#include <QFileSystemModel>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const QSize kThumb(128, 128);
+const QSize kScreen(1920, 1080);
+
+// A PNG of smooth ramps written row by row (never the whole picture in
+// memory); false when it cannot be written.
+bool WriteRampPng(const QString& path, unsigned w, unsigned h)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(size_t(w) * 3);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    for (unsigned y = 0; y < h; ++y) {
+        for (unsigned x = 0; x < w; ++x) {
+            row[x * 3] = png_byte(x * 255 / (w - 1));
+            row[x * 3 + 1] = png_byte(y * 255 / (h - 1));
+            row[x * 3 + 2] = png_byte(((x / 512 + y / 512) % 2) ? 200 : 60);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+struct Files
+{
+    QString png16k, png10k, jpeg100, folder4;
+};
+
+Files EnsureFiles(const QString& dir)
+{
+    QDir().mkpath(dir + "/four");
+    Files f;
+    f.png16k = dir + "/ramp16384.png";
+    f.png10k = dir + "/ramp10000.png";
+    f.folder4 = dir + "/four";
+    auto ensure = [](const QString& path, unsigned side) {
+        if (QFileInfo::exists(path))
+            return;
+        std::printf("making %s\n", qPrintable(path));
+        std::fflush(stdout);
+        if (WriteRampPng(path + ".part", side, side))
+            QFile::rename(path + ".part", path);
+    };
+    ensure(f.png16k, 16384);
+    ensure(f.png10k, 10000);
+    for (int i = 0; i < 4; ++i) {
+        const QString copy = QString("%1/p%2.png").arg(f.folder4).arg(i);
+        ensure(copy, 10000 + unsigned(i)); // distinct files
+    }
+    f.jpeg100 = benchphotos::EnsurePhotos(dir + "/jpeg", 1, 12000, 8400).first();
+    return f;
+}
+
+long StatusKb(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+struct Entry
+{
+    std::string name;
+    QString file;
+    std::function<bool(const QString& file, const QString& work)> run;
+    QStringList peer; // gm arguments; %IN and %OUT filled in
+    double limitMb;   // the target's peak, 0 for none
+    double limitS;    // the target's time, 0 for none
+};
+
+bool Browse(const QString& folder)
+{
+    CTolvaneDoc doc;
+    BFolderView folderView;
+    BThumbnailView thumbs;
+    folderView.SetDocument(&doc);
+    folderView.OnCreate();
+    thumbs.SetDocument(&doc);
+    thumbs.OnCreate();
+    thumbs.OnInitialUpdate();
+    thumbs.resize(1280, 800);
+    thumbs.show();
+    folderView.GetTree()->setCurrentIndex(folderView.GetModel()->index(folder));
+    ThumbnailListModel& model = *thumbs.GetListCtrl()->Model();
+    const auto start = Clock::now();
+    for (;;) {
+        int loaded = 0;
+        for (int i = 0; i < model.Count(); ++i)
+            loaded += model.At(i).image != 0 ? 1 : 0;
+        if (loaded == 4)
+            return true;
+        if (Clock::now() - start > std::chrono::minutes(10))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+
+std::vector<Entry> Entries(const Files& f)
+{
+    const auto reader = [](const QString& file, const QString&) {
+        Magick::Image image;
+        return LoadImageFile(image, file);
+    };
+    const auto reduced = [](QSize size) {
+        return [size](const QString& file, const QString&) {
+            Magick::Image image;
+            return LoadImageReduced(image, file, 0, size, nullptr);
+        };
+    };
+    const auto thumbnail = [](const QString& file, const QString&) {
+        ThumbnailList list;
+        list.Create(64, 64);
+        list.SetImageCount(2);
+        return list.LoadThumbnail(file, 1);
+    };
+    const auto convert = [](const QString& file, const QString& work) {
+        ConversionJob job;
+        job.m_bApplyFilters = false;
+        return bool(ConvertFile(".jpg", job, file.toStdString(), work.toStdString(), 90));
+    };
+    const QStringList thumbPeer = {"convert", "-size", "128x128", "%IN", "-resize", "64x64", "%OUT.bmp"};
+    const QStringList screenPeer = {"convert", "-size",     "1920x1080", "%IN",
+                                    "-resize", "1920x1080", "%OUT.bmp"};
+    const QStringList decodePeer = {"convert", "%IN", "null:"};
+    return {
+        {"reader, 16384^2 png", f.png16k, reader, decodePeer, 0, 0},
+        {"thumbnail, 16384^2 png", f.png16k, thumbnail, thumbPeer, 300, 10},
+        {"screen copy, 16384^2 png", f.png16k, reduced(kScreen), screenPeer, 300, 0},
+        {"reader, 10000^2 png", f.png10k, reader, decodePeer, 0, 0},
+        {"thumbnail, 10000^2 png", f.png10k, thumbnail, thumbPeer, 300, 0},
+        {"screen copy, 10000^2 png", f.png10k, reduced(kScreen), screenPeer, 300, 0},
+        {"reader, 100 MP jpeg", f.jpeg100, reader, decodePeer, 0, 0},
+        {"thumbnail, 100 MP jpeg", f.jpeg100, thumbnail, thumbPeer, 1024, 0},
+        {"screen copy, 100 MP jpeg", f.jpeg100, reduced(kScreen), screenPeer, 1024, 0},
+        {"conversion to jpg, 16384^2 png",
+         f.png16k,
+         convert,
+         {"convert", "%IN", "-quality", "90", "%OUT.jpg"},
+         3072,
+         0},
+        {"browser, folder of four 10000^2 png",
+         f.folder4,
+         [](const QString& dir, const QString&) { return Browse(dir); },
+         {"batch", "-stop-on-error", "on", "%SCRIPT"},
+         1024,
+         0},
+    };
+}
+
+// In the child: runs one entry and prints "ok seconds peak-kB".
+int RunEntry(const Entry& e)
+{
+    QTemporaryDir work;
+    const auto start = Clock::now();
+    const bool ok = e.run(e.file, work.path());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("%d %.3f %ld\n", ok ? 1 : 0, seconds, StatusKb("VmHWM:"));
+    return 0;
+}
+
+struct ChildResult
+{
+    std::string out;
+    double seconds = 0;
+    long maxRssKb = -1;
+    int status = -1;
+};
+
+// Runs `args` in a child process of its own; its figures from wait4.
+ChildResult RunChild(const std::vector<std::string>& args)
+{
+    ChildResult r;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return r;
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(pipeFds[0]);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        r.out.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    struct rusage usage
+    {
+    };
+    int status = 0;
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        r.maxRssKb = usage.ru_maxrss;
+        r.status = status;
+    }
+    return r;
+}
+
+std::string Fill(const QString& arg, const QString& in, const QString& out, const QString& script)
+{
+    QString s = arg;
+    s.replace("%IN", in).replace("%OUT", out).replace("%SCRIPT", script);
+    return s.toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    Magick::InitializeMagick(*argv);
+    ImageLibraryLimits::Apply();
+
+    QString dir = QCoreApplication::applicationDirPath() + "/big-pictures";
+    QString only;
+    int entry = -1;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--dir")
+            dir = argv[++i];
+        else if (a == "--only")
+            only = argv[++i];
+        else if (a == "--entry")
+            entry = std::atoi(argv[++i]);
+    }
+    const Files files = EnsureFiles(dir);
+    const std::vector<Entry> entries = Entries(files);
+    if (entry >= 0)
+        return entry < int(entries.size()) ? RunEntry(entries[size_t(entry)]) : 1;
+
+    std::printf("%-38s %8s %9s %9s | %8s %9s | %6s %6s | %-6s %s\n", "entry point", "wall s", "peak MB",
+                "wait4 MB", "gm s", "gm MB", "t/gm", "MB/gm", "target", "load");
+    const QString self = QCoreApplication::applicationFilePath();
+    QTemporaryDir work;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (!only.isEmpty() && !QString::fromStdString(e.name).contains(only))
+            continue;
+        const std::string loadBefore = benchphotos::LoadAverage();
+        const ChildResult ours =
+            RunChild({self.toStdString(), "--dir", dir.toStdString(), "--entry", std::to_string(i)});
+        int ok = 0;
+        double seconds = 0;
+        long peakKb = -1;
+        std::sscanf(ours.out.c_str(), "%d %lf %ld", &ok, &seconds, &peakKb);
+
+        // The peer: one gm process on the same file (the folder: one gm batch
+        // over its four files).
+        QString script = work.filePath("four.txt");
+        if (e.peer.contains("%SCRIPT")) {
+            QFile s(script);
+            s.open(QIODevice::WriteOnly);
+            for (int k = 0; k < 4; ++k)
+                s.write(QString("convert -size 128x128 \"%1/p%2.png\" -resize 64x64 \"%3/t%2.bmp\"\n")
+                            .arg(e.file)
+                            .arg(k)
+                            .arg(work.path())
+                            .toLocal8Bit());
+        }
+        std::vector<std::string> peer = {"gm"};
+        for (const QString& a : e.peer)
+            peer.push_back(Fill(a, e.file, work.filePath(QString("peer%1").arg(i)), script));
+        const ChildResult gm = RunChild(peer);
+        const double gmMb = gm.maxRssKb / 1024.0;
+        const double mb = peakKb / 1024.0;
+        const bool pass = ok && (e.limitMb <= 0 || mb <= e.limitMb) && (e.limitS <= 0 || seconds <= e.limitS);
+        std::printf("%-38s %8.2f %9.1f %9.1f | %8.2f %9.1f | %6.2f %6.2f | %-6s %s\n", e.name.c_str(),
+                    seconds, mb, ours.maxRssKb / 1024.0, gm.seconds, gmMb,
+                    gm.seconds > 0 ? seconds / gm.seconds : 0.0, gmMb > 0 ? mb / gmMb : 0.0,
+                    !ok    ? "FAILED"
+                    : pass ? "PASS"
+                           : "MISS",
+                    loadBefore.c_str());
+        if (e.limitS > 0)
+            std::printf("%-38s target: ready within %.0f s, peak <= %.0f MB\n", "", e.limitS, e.limitMb);
+        else if (e.limitMb > 0)
+            std::printf("%-38s target: peak <= %.0f MB\n", "", e.limitMb);
+        else
+            std::printf("%-38s no target: the library's full decode\n", "");
+        std::fflush(stdout);
+    }
+    std::printf("load after: %s\n", benchphotos::LoadAverage().c_str());
+    return 0;
+}

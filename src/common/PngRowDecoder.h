@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include <QSize>
+
+#include <Magick++.h>
+
+// Small copies of large PNGs without ever holding the whole picture: the rows
+// are read one at a time through libpng and each block of factor x factor
+// pixels is averaged into one. Memory: one row of the file plus the reduced
+// picture. Any thread; no state.
+namespace PngRowDecoder {
+
+struct Header
+{
+    QSize size;
+    bool interlaced = false;
+};
+
+// The size and interlace method from the signature and the header chunk;
+// none when the bytes are no PNG.
+std::optional<Header> ReadHeader(const unsigned char* data, std::size_t size);
+
+enum class Result
+{
+    Ok,
+    Failed,  // damaged, refused by the limits, or interlaced
+    Stopped, // this thread's ImageLibraryStop flag was raised
+};
+
+// Decodes the PNG in `data`, each `factor` x `factor` block (the last ones
+// as far as the picture reaches) averaged into one pixel: a picture of
+// ceil(width / factor) x ceil(height / factor), with alpha when the file has
+// any. Interlaced files are refused (Adam7 needs the whole picture). Looks at
+// the stop flag every few rows. `out` is changed only on Ok.
+Result DecodeReduced(const unsigned char* data, std::size_t size, int factor, Magick::Image& out);
+
+} // namespace PngRowDecoder

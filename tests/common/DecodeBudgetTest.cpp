@@ -1,0 +1,237 @@
+#include "common/DecodeBudget.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <Magick++.h>
+
+#include <gtest/gtest.h>
+
+#include "common/ImageHelpers.h"
+#include "framework/ImageLibraryStop.h"
+#include "support/Files.h"
+#include "support/Pixels.h"
+
+namespace {
+
+// Waits until `done` holds (a state of the other threads), at most 20 s.
+template <typename Pred> bool WaitUntil(Pred done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A request made on a thread of its own; `granted` turns true once it got
+// its room, and the lease is held until `release` is raised.
+class Requester
+{
+public:
+    Requester(DecodeBudget& budget, std::int64_t bytes)
+        : m_thread([this, &budget, bytes] {
+              const ImageLibraryStop::Scope scope(stop);
+              DecodeBudget::Lease lease = budget.Acquire(bytes);
+              refused = !lease;
+              granted = bool(lease);
+              while (lease && !release)
+                  std::this_thread::yield();
+              finished = true;
+          })
+    {
+    }
+    ~Requester()
+    {
+        release = true;
+        stop = true;
+        m_thread.join();
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> granted{false};
+    std::atomic<bool> refused{false};
+    std::atomic<bool> finished{false};
+
+private:
+    std::thread m_thread;
+};
+
+TEST(DecodeBudgetTest, RequestsThatDoNotFitTogetherRunOneAfterTheOther)
+{
+    DecodeBudget budget(100);
+    Requester first(budget, 40);
+    ASSERT_TRUE(WaitUntil([&] { return bool(first.granted); }));
+    Requester beside(budget, 60); // fits beside the first: no waiting
+    ASSERT_TRUE(WaitUntil([&] { return bool(beside.granted); }));
+    EXPECT_EQ(budget.HeldBytes(), 100);
+
+    Requester third(budget, 30);
+    ASSERT_TRUE(WaitUntil([&] { return budget.Waiting() == 1; }));
+    EXPECT_FALSE(third.granted);
+    first.release = true;
+    ASSERT_TRUE(WaitUntil([&] { return bool(third.granted); }));
+    EXPECT_EQ(budget.HeldBytes(), 90);
+}
+
+TEST(DecodeBudgetTest, WaitingRequestEndsWhenItsStopFlagIsRaised)
+{
+    DecodeBudget budget(100);
+    Requester holder(budget, 70);
+    ASSERT_TRUE(WaitUntil([&] { return bool(holder.granted); }));
+    Requester waiter(budget, 50);
+    ASSERT_TRUE(WaitUntil([&] { return budget.Waiting() == 1; }));
+    waiter.stop = true;
+    ASSERT_TRUE(WaitUntil([&] { return bool(waiter.finished); }));
+    EXPECT_TRUE(waiter.refused);
+    EXPECT_EQ(budget.Waiting(), 0);
+    EXPECT_EQ(budget.HeldBytes(), 70);
+}
+
+TEST(DecodeBudgetTest, RequestLargerThanTheBudgetRunsAloneAndKeepsItsTurn)
+{
+    DecodeBudget budget(100);
+    Requester small(budget, 10);
+    ASSERT_TRUE(WaitUntil([&] { return bool(small.granted); }));
+    Requester huge(budget, 500);
+    ASSERT_TRUE(WaitUntil([&] { return budget.Waiting() == 1; }));
+    // Arrived later and would fit, yet waits its turn behind the large one.
+    Requester later(budget, 10);
+    ASSERT_TRUE(WaitUntil([&] { return budget.Waiting() == 2; }));
+    EXPECT_FALSE(huge.granted);
+    EXPECT_FALSE(later.granted);
+
+    small.release = true;
+    ASSERT_TRUE(WaitUntil([&] { return bool(huge.granted); }));
+    EXPECT_EQ(budget.HeldBytes(), 500);
+    EXPECT_FALSE(later.granted);
+    huge.release = true;
+    ASSERT_TRUE(WaitUntil([&] { return bool(later.granted); }));
+    EXPECT_EQ(budget.HeldBytes(), 10);
+}
+
+TEST(DecodeBudgetTest, NestedRequestOnTheSameThreadIsNotCountedAgain)
+{
+    DecodeBudget budget(100);
+    {
+        DecodeBudget::Lease outer = budget.Acquire(100);
+        ASSERT_TRUE(outer);
+        DecodeBudget::Lease inner = budget.Acquire(80); // would wait for ever if it asked
+        EXPECT_TRUE(inner);
+        EXPECT_EQ(budget.HeldBytes(), 100);
+    }
+    EXPECT_EQ(budget.HeldBytes(), 0);
+    DecodeBudget::Lease again = budget.Acquire(100);
+    EXPECT_TRUE(again);
+}
+
+// The readers wait for room like any other request: with the whole budget
+// held elsewhere, each one waits until its stop flag ends it, and reads once
+// the room is given back.
+class ReadersUnderBudgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { DecodeBudget::SetProcessBudgetForTesting(&m_budget); }
+    void TearDown() override { DecodeBudget::SetProcessBudgetForTesting(nullptr); }
+
+    DecodeBudget m_budget{1000};
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ReadersUnderBudgetTest, EveryReaderWaitsForRoomAndEndsOnStop)
+{
+    Magick::Image picture = support::SolidPicture(300, 200, "blue");
+    const QByteArray png = support::Encode(picture, "PNG");
+    const QString pngPath = support::WriteIn(m_dir, "a.png", png);
+    const QString bifPath = support::WriteIn(m_dir, "a.bif", QByteArray("BIF1") + png);
+    const QString jpgPath = support::WriteIn(m_dir, "a.jpg", support::Encode(picture, "JPEG"));
+    const QString tifPath = support::WriteIn(m_dir, "a.tif", support::Encode(picture, "TIFF"));
+    struct Case
+    {
+        const char* name;
+        std::function<bool(Magick::Image&)> read;
+    };
+    const auto reduced = [](const QString& path, int prefix) {
+        return [path, prefix](Magick::Image& image) {
+            return LoadImageReduced(image, path, prefix, QSize(40, 40), nullptr);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"file", [&](Magick::Image& image) { return LoadImageFile(image, pngPath); }},
+        {"bif", [&](Magick::Image& image) { return LoadBifImage(image, bifPath); }},
+        {"reduced png, streamed", reduced(pngPath, 0)},
+        {"reduced bif png, streamed", reduced(bifPath, 4)},
+        {"reduced tiff", reduced(tifPath, 0)},
+        {"reduced jpeg", reduced(jpgPath, 0)},
+        {"for a target",
+         [&](Magick::Image& image) {
+             return LoadImageForTarget(
+                 image, jpgPath, [](const QSize&) { return QSize(50, 50); }, nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Requester holder(m_budget, 1000);
+        ASSERT_TRUE(WaitUntil([&] { return bool(holder.granted); }));
+        std::atomic<bool> stop{false};
+        std::thread stopper([&] {
+            if (WaitUntil([&] { return m_budget.Waiting() == 1; }))
+                stop = true;
+        });
+        Magick::Image image;
+        bool read = true;
+        {
+            const ImageLibraryStop::Scope scope(stop);
+            read = c.read(image);
+        }
+        stopper.join();
+        EXPECT_TRUE(stop) << "the reader did not wait";
+        EXPECT_FALSE(read);
+
+        holder.release = true;
+        ASSERT_TRUE(WaitUntil([&] { return bool(holder.finished); }));
+        EXPECT_TRUE(c.read(image));
+        EXPECT_EQ(m_budget.HeldBytes(), 0);
+    }
+}
+
+TEST_F(ReadersUnderBudgetTest, PictureLeaseCoversTheReadsOfItsThread)
+{
+    const QString path =
+        support::WriteIn(m_dir, "b.png", support::Encode(support::SolidPicture(20, 10, "red"), "PNG"));
+    const DecodeBudget::Lease lease = LeasePictureMemory(path);
+    ASSERT_TRUE(lease);
+    EXPECT_EQ(lease.Bytes(), DecodeBudget::PictureCost(QSize(20, 10)) + QFileInfo(path).size());
+
+    // Another thread's read waits while the lease holds the room.
+    Requester other(m_budget, 1000);
+    ASSERT_TRUE(WaitUntil([&] { return m_budget.Waiting() == 1; }));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        WaitUntil([&] { return done || m_budget.Waiting() == 2; });
+        stop = true; // when this thread's read asked again: end its wait
+    });
+    Magick::Image image;
+    bool read = false;
+    {
+        const ImageLibraryStop::Scope scope(stop);
+        read = LoadImageFile(image, path);
+    }
+    done = true;
+    stopper.join();
+    EXPECT_TRUE(read);
+    EXPECT_EQ(image.columns(), 20u);
+}
+
+} // namespace
