@@ -42,7 +42,9 @@ Kind KindOf(const QString& path)
     };
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return Kind::Missing;
-    return S_ISREG(st.st_mode) ? Kind::Regular : Kind::Other;
+    if (S_ISREG(st.st_mode))
+        return Kind::Regular;
+    return S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Other;
 }
 
 Status Read(const QString& path, qint64 offset, qint64 maxBytes, QByteArray& bytes)

@@ -25,7 +25,8 @@ enum class Kind
 {
     Missing, // nothing there, or a dangling link
     Regular,
-    Other // a FIFO, a device, a socket or a folder
+    Folder,
+    Other // a FIFO, a device or a socket
 };
 Kind KindOf(const QString& path);
 

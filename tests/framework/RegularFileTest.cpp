@@ -36,21 +36,24 @@ TEST(RegularFileTest, OpensOnlyRegularFilesAndNeverBlocks)
         const char* name;
         QString path;
         bool opens;
+        RegularFile::Kind kind; // the reason given for a refusal
     };
+    using Kind = RegularFile::Kind;
     const Case cases[] = {
-        {"regular file", plain, true},
-        {"link to a regular file", goodLink, true},
-        {"FIFO", fifo, false},
-        {"folder", folder, false},
-        {"dangling link", dangling, false},
-        {"endless device", QStringLiteral("/dev/zero"), false},
-        {"missing", dir.filePath("missing.jpg"), false},
-        {"empty path", QString(), false},
+        {"regular file", plain, true, Kind::Regular},
+        {"link to a regular file", goodLink, true, Kind::Regular},
+        {"FIFO", fifo, false, Kind::Other},
+        {"folder", folder, false, Kind::Folder},
+        {"dangling link", dangling, false, Kind::Missing},
+        {"endless device", QStringLiteral("/dev/zero"), false, Kind::Other},
+        {"missing", dir.filePath("missing.jpg"), false, Kind::Missing},
+        {"empty path", QString(), false, Kind::Missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile file;
         EXPECT_EQ(RegularFile::Open(file, c.path), c.opens);
+        EXPECT_EQ(RegularFile::KindOf(c.path), c.kind);
         EXPECT_EQ(file.isOpen(), c.opens);
         if (c.opens) {
             EXPECT_EQ(file.readAll(), QByteArray("0123456789"));
