@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,7 +15,9 @@
 #include "batch/BatchHint.h"
 #include "batch/CTolvaneDoc.h"
 #include "batch/ControlView.h"
+#include "batch/FilterPage.h"
 #include "batch/HomePage.h"
+#include "batch/ObjectPage.h"
 #include "batch/support/BatchUiFixtures.h"
 #include "common/BoldTabBar.h"
 #include "common/PaneHint.h"
@@ -263,4 +266,30 @@ TEST_F(ControlFormTest, OnlyHiddenAndLoadedReachThePages)
     form->OnUpdate(nullptr, BATCH_HINT_DOCUMENT_LOADED, {});
     EXPECT_EQ(home->ResizeCombo()->currentIndex(), 0); // the document's Scale filter is off
     EXPECT_FALSE(doc.IsModified());
+}
+
+// Escape and Enter on a control of a page neither hide nor empty it.
+TEST_F(ControlFormTest, EscapeAndEnterLeaveEveryPageInPlace)
+{
+    pane.resize(form->GetForm()->width() + 40, form->GetForm()->height() + 80);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    pane.activateWindow();
+    const std::pair<QWidget*, QWidget*> pages[] = {
+        {form->GetHomePage(), form->GetHomePage()->ResizeCombo()},
+        {form->GetFilterPage(), form->GetFilterPage()->ApplyCheck()},
+        {form->GetObjectPage(), form->GetObjectPage()->RowCheck(1)},
+    };
+    for (int index = 0; index < 3; ++index) {
+        const auto [page, control] = pages[index];
+        form->GetTabs()->setCurrentIndex(index);
+        control->setFocus();
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(testing::Message() << "page " << index << " key " << key);
+            QTest::keyClick(control, key);
+            EXPECT_TRUE(page->isVisible());
+            EXPECT_EQ(form->GetPages()->currentWidget(), page);
+            EXPECT_TRUE(pane.isVisible());
+        }
+    }
 }
