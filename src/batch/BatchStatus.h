@@ -5,7 +5,9 @@
 
 class IObject;
 
-// Tells the user through the main frame's status bar; nothing without a frame.
+// Tells the user of a fault through the main frame's status bar; nothing
+// without a frame. An empty text is a later success: it clears the fault
+// this shows, when one is still shown. User-interface thread only.
 void ShowBatchStatus(const QString& text);
 
 // The overlay that travels in an object hint of the batch document.

@@ -140,8 +140,7 @@ void CTolvaneView::OnPreviewResult(std::unique_ptr<PreviewResult> result)
     // Only the newest request's result is shown; one overtaken by a newer
     // request or by a clear is dropped.
     if (result->generation == m_generation) {
-        if (!result->message.isEmpty())
-            ShowBatchStatus(result->message);
+        ShowBatchStatus(result->message); // none: a fault shown before is gone
         if (result->status != PreviewResult::Unreadable && !result->image.isNull()) {
             m_preview = std::move(result->image);
             m_nImageWidth = m_preview.width();

@@ -113,7 +113,7 @@ ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, cons
 
     Magick::Blob blob;
     try {
-        EncodePicture(image, coder, quality, blob);
+        EncodePicture(image, coder, quality, blob, PictureCompression::Jpeg);
     } catch (const Magick::Exception&) {
         if (ImageLibraryStop::Requested())
             return ConvertResult::Failed("stopped");

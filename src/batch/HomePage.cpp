@@ -382,6 +382,7 @@ void HomePage::OnTimer()
             QStringLiteral("The custom size needs a width and a height from 1 to %1.").arg(kMaxCustomSide));
         return;
     }
+    ShowBatchStatus(QString());
     scale->m_nWidth = m_nCustomWidth;
     scale->m_nHeight = m_nCustomHeight;
     scale->m_nPercent = 0;
@@ -396,14 +397,15 @@ void HomePage::OnSelChangeFrame()
     if (!frame || selection < 0)
         return;
     if (selection == 0) {
+        ShowBatchStatus(QString());
         frame->m_bEnabled = false;
         SetFrameName(QString());
     } else {
         if (static_cast<std::size_t>(selection) >= m_framePaths.size())
             return;
         const QString& path = m_framePaths[static_cast<std::size_t>(selection)];
-        if (!frame->ParseFrameDefinition(WideToAnsi(path)))
-            ShowBatchStatus(QStringLiteral("Cannot read %1.").arg(path));
+        const bool read = frame->ParseFrameDefinition(WideToAnsi(path));
+        ShowBatchStatus(read ? QString() : QStringLiteral("Cannot read %1.").arg(path));
         frame->m_bEnabled = true;
         // The frame in force, which is the old one when the read failed.
         SetFrameName(FileNameOf(AnsiToWide(frame->definitionPath)));

@@ -162,6 +162,7 @@ void ObjectPage::LoadPhoto(int row, const QString& path)
     if (!photo || row > kPhotoRows)
         return;
     if (photo->LoadImage(WideToAnsi(path))) {
+        ShowBatchStatus(QString());
         g_pBatchDoc->SetModifiedFlag(true);
     } else {
         // The row names the picture the overlay still holds.

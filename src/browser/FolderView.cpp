@@ -1,6 +1,7 @@
 #include "browser/FolderView.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -57,38 +58,79 @@ int FolderView::OnCreate()
 
     const QString home = QDir::homePath();
     QModelIndex index = m_model->index(home);
-    for (QModelIndex up = index; up.isValid(); up = up.parent())
+    for (QModelIndex up = index; up.isValid(); up = up.parent()) {
         m_wndTree->expand(up);
+        m_pendingLoads << m_model->filePath(up);
+    }
     // The folders load in the background: scroll once home's row exists.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-        const QString home = QDir::homePath();
-        if (home == path || home.startsWith(path.endsWith('/') ? path : path + '/'))
-            ScrollToHome();
-    });
+    connect(m_model, &QFileSystemModel::directoryLoaded, this,
+            [this](const QString& path) { OnDirectoryLoaded(path); });
     // The model sorts a loaded folder later, moving its rows.
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { ScrollToHome(); });
-    // Once the user scrolls or picks a folder, the tree stays where they put it.
-    connect(m_wndTree->verticalScrollBar(), &QScrollBar::sliderPressed, this,
-            [this] { m_bHomeShown = true; });
-    connect(m_wndTree, &QTreeView::pressed, this, [this] { m_bHomeShown = true; });
+    // Whatever the user does in the tree ends the start-up scroll: a wheel or
+    // key may move the view before any row is laid out, and a row under a
+    // press must not move away from the pointer.
+    for (QObject* part : {static_cast<QObject*>(m_wndTree), static_cast<QObject*>(m_wndTree->viewport()),
+                          static_cast<QObject*>(m_wndTree->verticalScrollBar()),
+                          static_cast<QObject*>(m_wndTree->horizontalScrollBar())})
+        part->installEventFilter(this);
+    connect(m_wndTree->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_bHomeShown = true; });
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(250);
+    connect(&m_settle, &QTimer::timeout, this, [this] { OnSettled(); });
     ScrollToHome();
     m_wndTree->show();
     return 0;
+}
+
+void FolderView::OnDirectoryLoaded(const QString& path)
+{
+    m_pendingLoads.removeAll(QDir::cleanPath(path));
+    ScrollToHome();
 }
 
 void FolderView::ScrollToHome()
 {
     if (m_bHomeShown || !m_wndTree)
         return;
-    const QModelIndex home = m_model->index(QDir::homePath());
-    if (!home.isValid())
+    if (!m_model->index(QDir::homePath()).isValid()) {
+        m_bHomeShown = true;
         return;
+    }
+    // Everything above home is in: the start-up ends once the model has been
+    // quiet a moment (its sorts come after the loads) and the user has seen it.
+    if (m_pendingLoads.isEmpty())
+        m_settle.start();
     // Queued: the rows of a folder that just loaded are laid out afterwards.
     QTimer::singleShot(0, this, [this] {
-        const QModelIndex home = m_model->index(QDir::homePath());
-        if (!m_bHomeShown && home.isValid())
-            m_wndTree->scrollTo(home, QAbstractItemView::PositionAtTop);
+        if (!m_bHomeShown)
+            m_wndTree->scrollTo(m_model->index(QDir::homePath()), QAbstractItemView::PositionAtTop);
     });
+}
+
+void FolderView::OnSettled()
+{
+    if (m_bHomeShown)
+        return;
+    m_wndTree->scrollTo(m_model->index(QDir::homePath()), QAbstractItemView::PositionAtTop);
+    // From here the tree is the user's: later changes of the folders move nothing.
+    if (m_wndTree->isVisible())
+        m_bHomeShown = true;
+}
+
+bool FolderView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_bHomeShown = true;
+        break;
+    default:
+        break;
+    }
+    return CView::eventFilter(watched, event);
 }
 
 void FolderView::showEvent(QShowEvent* event)

@@ -43,6 +43,32 @@ void ReportExportFailure(const QString& path, const QString& reason)
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+// Tells which photos went into the export at screen size: one sentence, the paths listed
+// once each, the first ones only when there are many.
+QString ScreenSizeNotice(const QStringList& paths)
+{
+    constexpr qsizetype kListed = 20;
+    const qsizetype count = paths.size();
+    QStringList listed;
+    for (const QString& path : paths) {
+        if (!listed.contains(path))
+            listed << path;
+    }
+    const qsizetype distinct = listed.size();
+    if (distinct > kListed)
+        listed.resize(kListed);
+    QString text = count == 1 ? QStringLiteral("1 photo was exported at screen size because its file could not be "
+                                               "read: %1")
+                                    .arg(listed.first())
+                              : QStringLiteral("%1 photos were exported at screen size because their files could "
+                                               "not be read: %2")
+                                    .arg(count)
+                                    .arg(listed.join(QStringLiteral(", ")));
+    if (distinct > kListed)
+        text += QStringLiteral(" and %1 more").arg(distinct - kListed);
+    return text;
+}
+
 void SetStatus(const QString& text)
 {
     if (IFrameServices* frame = IFrameServices::Get())
@@ -235,7 +261,7 @@ void Canvas::UpdateBackground()
     update();
 }
 
-Magick::Image Canvas::Compose()
+Magick::Image Canvas::Compose(QStringList* screenSized)
 {
     const int W = m_pDoc->m_nWidth, H = m_pDoc->m_nHeight;
     Magick::Image img(Magick::Geometry(FormatString("%dx%d!", W, H)), Magick::Color("black"));
@@ -246,8 +272,14 @@ Magick::Image Canvas::Compose()
         scaled.scale(Magick::Geometry(FormatString("%dx%d!", W, H)));
         img.composite(scaled, 0, 0, Magick::OverCompositeOp);
     }
-    for (const auto& t : m_trackers)
-        t->RenderTo(img);
+    for (const auto& t : m_trackers) {
+        bool fromScreenCopy = false;
+        t->RenderTo(img, &fromScreenCopy);
+        if (fromScreenCopy && screenSized) {
+            if (const CollageItem* item = t->GetItem())
+                screenSized->append(item->path);
+        }
+    }
     return img;
 }
 
@@ -264,8 +296,9 @@ bool Canvas::Export(const QString& path)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString reason;
     bool ok = false;
+    QStringList screenSized;
     try {
-        Magick::Image img = Compose();
+        Magick::Image img = Compose(&screenSized);
         Magick::Blob blob;
         EncodePicture(img, coder, kExportQuality, blob);
         if (blob.length() == 0)
@@ -282,6 +315,8 @@ bool Canvas::Export(const QString& path)
     SetStatus(QString());
     if (!ok)
         ReportExportFailure(path, reason);
+    else if (!screenSized.isEmpty())
+        AfxMessageBox(ScreenSizeNotice(screenSized), MB_OK | MB_ICONINFORMATION);
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <Magick++.h>
@@ -47,11 +48,14 @@ public:
     void UpdateBackground();
     // Composes the collage at the document's size and writes it in the format the extension
     // names, replacing the file only by a complete new one. On failure the user is told why
-    // and false is returned; document and screen never change.
+    // and false is returned; document and screen never change. Photos whose files could not
+    // be read again go in at screen size, and the user is told which after the export.
     bool Export(const QString& path);
     // The collage at the document's size: black ground, the background stretched, every
-    // photo from bottom to top at its own size. Throws the image library's exceptions.
-    Magick::Image Compose();
+    // photo from bottom to top at its own size. The paths of photos that came from their
+    // screen copies are added to *screenSized, once each. Throws the image library's
+    // exceptions.
+    Magick::Image Compose(QStringList* screenSized = nullptr);
 
     int HitTest(CPoint pt) const;
     // The selected tracker's TrackMouse result, -1 when no tracker was tracked.

@@ -211,8 +211,10 @@ void PhotoTracker::Place()
                       static_cast<int>(item->y * m_dZoom) - (m_rect.top + m_rect.bottom) / 2);
 }
 
-void PhotoTracker::RenderTo(Magick::Image& target)
+void PhotoTracker::RenderTo(Magick::Image& target, bool* fromScreenCopy)
 {
+    if (fromScreenCopy)
+        *fromScreenCopy = false;
     const CollageItem* found = GetItem();
     if (!found || !m_image.isValid())
         return;
@@ -227,13 +229,15 @@ void PhotoTracker::RenderTo(Magick::Image& target)
     Magick::Image decoded;
     const Magick::Image* source = &m_image;
     QSize decodedFull;
-    if ((static_cast<int>(m_image.columns()) < wanted.width() ||
-         static_cast<int>(m_image.rows()) < wanted.height()) &&
-        static_cast<int>(m_image.columns()) < m_fullSize.width() &&
-        LoadImageReduced(decoded, item.path, 0, wanted, &decodedFull) && decodedFull == m_fullSize &&
+    const bool reread = (static_cast<int>(m_image.columns()) < wanted.width() ||
+                         static_cast<int>(m_image.rows()) < wanted.height()) &&
+                        static_cast<int>(m_image.columns()) < m_fullSize.width();
+    if (reread && LoadImageReduced(decoded, item.path, 0, wanted, &decodedFull) && decodedFull == m_fullSize &&
         static_cast<int>(decoded.columns()) >= std::min(wanted.width(), m_fullSize.width()) &&
         static_cast<int>(decoded.rows()) >= std::min(wanted.height(), m_fullSize.height()))
         source = &decoded;
+    if (fromScreenCopy)
+        *fromScreenCopy = reread && source == &m_image;
     Magick::Image img;
     if (!BuildFrom(*source, std::max(1, item.width), std::max(1, item.height), img))
         return;

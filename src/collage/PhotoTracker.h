@@ -40,9 +40,10 @@ public:
     void Render();
     // Fits m_rect to the screen picture, centred on the item's centre at m_dZoom.
     void Place();
-    // Composes the item at its own size, from the full-resolution photo, onto target. An
-    // image-library failure is thrown to the caller.
-    void RenderTo(Magick::Image& target);
+    // Composes the item at its own size, from the full-resolution photo, onto target. When
+    // that photo was needed but its file could not be read again, the reduced screen copy
+    // serves and *fromScreenCopy is set. An image-library failure is thrown to the caller.
+    void RenderTo(Magick::Image& target, bool* fromScreenCopy = nullptr);
 
     void DrawImage(QPainter* painter) const;
     void DrawTracker(QPainter* painter) const;

@@ -18,11 +18,16 @@ std::string WriterForExtension(const std::string& ext)
     }
 }
 
-void EncodePicture(Magick::Image& image, const std::string& coder, int quality, Magick::Blob& blob)
+void EncodePicture(Magick::Image& image, const std::string& coder, int quality, Magick::Blob& blob,
+                   PictureCompression compression)
 {
     image.quality(static_cast<size_t>(quality));
     // PICT with JPEG compression kills the process in this library.
-    image.compressType(coder == "PICT" ? Magick::NoCompression : Magick::JPEGCompression);
+    if (coder == "PICT")
+        image.compressType(Magick::NoCompression);
+    else
+        image.compressType(compression == PictureCompression::Jpeg ? Magick::JPEGCompression
+                                                                   : Magick::UndefinedCompression);
     image.depth(8);
     // Optimised Huffman tables make libjpeg hold the coefficients of the
     // whole picture (6 bytes a pixel, 1.6 GB at 16384 x 16384) beside it;
@@ -35,13 +40,13 @@ void EncodePicture(Magick::Image& image, const std::string& coder, int quality, 
 }
 
 bool WritePictureFile(Magick::Image& image, const std::string& target, const std::string& coder, int quality,
-                      const std::string& suffix)
+                      const std::string& suffix, PictureCompression compression)
 {
     if (coder.empty())
         return false;
     try {
         Magick::Blob blob;
-        EncodePicture(image, coder, quality, blob);
+        EncodePicture(image, coder, quality, blob, compression);
         return blob.length() > 0 && WriteFileSafely(target, blob.data(), blob.length(), suffix);
     } catch (const Magick::Exception&) {
         return false;

@@ -1,5 +1,7 @@
 #include "framework/CDialog.h"
 
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QShowEvent>
 
 #include "framework/AfxMessageBox.h"
@@ -71,12 +73,39 @@ bool CDialog::Create(QWidget* parent)
 
 void CDialog::accept()
 {
-    OnOK();
+    if (isWindow())
+        OnOK();
+    else if (QDialog* outer = EnclosingDialog())
+        outer->accept();
 }
 
 void CDialog::reject()
 {
-    OnCancel();
+    if (isWindow())
+        OnCancel();
+    else if (QDialog* outer = EnclosingDialog())
+        outer->reject();
+}
+
+void CDialog::keyPressEvent(QKeyEvent* event)
+{
+    // A page would take Escape as its own cancel and hide itself, and Enter
+    // finds no default button among its controls: both belong to the dialog
+    // around it, which the ignored key reaches through the parent chain.
+    if (!isWindow()) {
+        const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter || event->matches(QKeySequence::Cancel)) {
+            event->ignore();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QDialog* CDialog::EnclosingDialog() const
+{
+    return isWindow() ? nullptr : qobject_cast<QDialog*>(window());
 }
 
 void CDialog::showEvent(QShowEvent* event)

@@ -31,6 +31,8 @@ public:
     int DoModal();
     void EndDialog(int nResult);
     // Makes the dialog a child of parent (a page or tab) and initialises it.
+    // Such a page never closes itself: Escape and Enter go on to the dialog
+    // or window around it, and its accept and reject are that dialog's.
     bool Create(QWidget* parent);
 
     // Enter, the default button and Escape arrive here.
@@ -39,9 +41,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void InitOnce();
+    // The dialog window this page sits in; null for a dialog of its own or a
+    // page in a window that is no dialog.
+    QDialog* EnclosingDialog() const;
 
     bool m_bInitialized = false;
 };

@@ -1,4 +1,6 @@
+#include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -14,7 +16,9 @@
 #include "batch/BatchHint.h"
 #include "batch/CTolvaneDoc.h"
 #include "batch/ControlView.h"
+#include "batch/FilterPage.h"
 #include "batch/HomePage.h"
+#include "batch/ObjectPage.h"
 #include "batch/support/BatchUiFixtures.h"
 #include "common/BoldTabBar.h"
 #include "common/PaneHint.h"
@@ -253,4 +257,52 @@ TEST_F(ControlFormTest, OnlyHiddenAndLoadedReachThePages)
     form->OnUpdate(nullptr, BATCH_HINT_DOCUMENT_LOADED, {});
     EXPECT_EQ(home->ResizeCombo()->currentIndex(), 0); // the document's Scale filter is off
     EXPECT_FALSE(doc.IsModified());
+}
+
+namespace {
+
+// Writes down the keys that reach a widget.
+class KeyLog : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys.push_back(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+    std::vector<int> keys;
+};
+
+} // namespace
+
+// Escape and Enter on a control of a page neither hide nor empty it: the page leaves them
+// to the window around it.
+TEST_F(ControlFormTest, EscapeAndEnterLeaveEveryPageInPlace)
+{
+    pane.resize(form->GetForm()->width() + 40, form->GetForm()->height() + 80);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    pane.activateWindow();
+    KeyLog around;
+    form->installEventFilter(&around);
+    const std::pair<QWidget*, QWidget*> pages[] = {
+        {form->GetHomePage(), form->GetHomePage()->ResizeCombo()},
+        {form->GetFilterPage(), form->GetFilterPage()->ApplyCheck()},
+        {form->GetObjectPage(), form->GetObjectPage()->RowCheck(1)},
+    };
+    for (int index = 0; index < 3; ++index) {
+        const auto [page, control] = pages[index];
+        form->GetTabs()->setCurrentIndex(index);
+        control->setFocus();
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(testing::Message() << "page " << index << " key " << key);
+            around.keys.clear();
+            QTest::keyClick(control, key);
+            EXPECT_EQ(around.keys, std::vector<int>{key});
+            EXPECT_TRUE(page->isVisible());
+            EXPECT_EQ(form->GetPages()->currentWidget(), page);
+            EXPECT_TRUE(pane.isVisible());
+        }
+    }
 }

@@ -336,6 +336,12 @@ TEST_F(CTolvaneViewTest, UnreadablePhotoKeepsThePreviewAndSaysSo)
     EXPECT_EQ(view.Preview().size(), QSize(300, 200));
     ASSERT_FALSE(frame.status.isEmpty());
     EXPECT_EQ(frame.status.last(), QStringLiteral("Cannot read %1.").arg(broken));
+    // A later preview that builds clears the fault, once.
+    Show(WritePhoto(dir.path(), "q.png", 200, 100));
+    EXPECT_EQ(frame.status.last(), "");
+    const qsizetype told = frame.status.size();
+    Show(WritePhoto(dir.path(), "r.png", 100, 100));
+    EXPECT_EQ(frame.status.size(), told);
 }
 
 // The preview of each hostile file: shown when it decodes (with only a

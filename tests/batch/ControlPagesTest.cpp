@@ -150,6 +150,10 @@ TEST_F(HomePageTest, FrameChoiceAppliesTheDefinitionAndNamesIt)
     EXPECT_EQ(frameFilter.title, "Alpha");
     EXPECT_EQ(page.FrameNameEdit()->text(), "a.psi");
     EXPECT_EQ(frame.status.last(), "Cannot read frame/c.psi.");
+    // A later choice that reads clears the fault.
+    page.FrameCombo()->setCurrentIndex(1);
+    page.OnSelChangeFrame();
+    EXPECT_EQ(frame.status.last(), "");
 }
 
 namespace {
@@ -228,10 +232,12 @@ TEST_F(HomePageTest, CustomSizeAppliesOncePerPauseAndOnlyInRange)
     page.OnTimer(); // the pause: height 0 is no size
     EXPECT_FALSE(scale.m_bEnabled);
     EXPECT_TRUE(log.Hints().empty());
-    EXPECT_FALSE(frame.status.isEmpty());
+    ASSERT_FALSE(frame.status.isEmpty());
+    EXPECT_EQ(frame.status.last(), "The custom size needs a width and a height from 1 to 16384.");
 
     page.HeightEdit()->setText("45");
     page.OnTimer();
+    EXPECT_EQ(frame.status.last(), "") << "the size in force clears the fault";
     EXPECT_TRUE(scale.m_bEnabled);
     EXPECT_EQ(scale.m_nPercent, 0);
     EXPECT_EQ(scale.m_nWidth, 123);
@@ -297,7 +303,8 @@ TEST_F(HomePageTest, EverySizeThePageTakesSurvivesTheFile)
         page.OnTimer();
         const QSize typed(QString(c.width).toInt(), QString(c.height).toInt());
         EXPECT_EQ(QSize(scale.m_nWidth, scale.m_nHeight), c.taken ? typed : before);
-        EXPECT_EQ(frame.status.isEmpty(), c.taken);
+        // Taken: no fault left in the status bar; refused: the reason.
+        EXPECT_EQ(frame.status.isEmpty() || frame.status.last().isEmpty(), c.taken);
         survives();
     }
 }

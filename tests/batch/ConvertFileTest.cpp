@@ -254,6 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WrittenFormat{"wbmp", "WBMP"}, WrittenFormat{"webp", "WEBP"}),
     [](const ::testing::TestParamInfo<WrittenFormat>& info) { return std::string(info.param.ext); });
 
+// The conversion sets JPEG compression for every format that takes it, a TIFF from a PNG too.
+TEST_F(ConvertFileTest, TiffIsWrittenWithJpegCompression)
+{
+    ASSERT_TRUE(ConvertFile(".tif", *m_job, WhiteSource(), Out(), 90));
+    Magick::Image back;
+    back.read(WideToAnsi(OutFile("white.tif")));
+    EXPECT_EQ(back.constImage()->compression, Magick::JPEGCompression);
+}
+
 TEST_F(ConvertFileTest, PictFromAJpegKeepsItsPixels)
 {
     WritePicture(SolidPicture(40, 30, "#3080c0"), m_in.filePath("photo.jpg"));

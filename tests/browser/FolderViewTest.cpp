@@ -4,7 +4,12 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <memory>
+
+#include <QApplication>
 #include <QFileSystemModel>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSplitter>
 #include <QTest>
 #include <QTreeView>
@@ -176,6 +181,114 @@ TEST_F(FolderViewTest, InitialUpdateKeepsTheSelection)
     m_collage.OnInitialUpdate();
     EXPECT_EQ(Sub("two"), m_collage.GetFolderPath());
     EXPECT_EQ(1u, m_collageRecorder.calls.size());
+}
+
+// --- The start-up scroll to home -------------------------------------------------
+
+// A home folder with forty folders above it and below it, so that showing home at the top
+// means scrolling; HOME points there while the test runs.
+class FolderViewHomeTest : public ::testing::Test
+{
+protected:
+    // Where the folders go: the system's temporary folder, whose other entries come and go.
+    virtual QString Parent() const { return QDir::tempPath(); }
+    void SetUp() override
+    {
+        m_dir = std::make_unique<QTemporaryDir>(Parent() + "/folder-view-XXXXXX");
+        ASSERT_TRUE(m_dir->isValid());
+        for (int i = 0; i < 40; ++i) {
+            ASSERT_TRUE(QDir(Dir()).mkpath(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0'))));
+            ASSERT_TRUE(QDir(Dir()).mkpath(QStringLiteral("home/h%1").arg(i, 2, 10, QLatin1Char('0'))));
+        }
+        m_oldHome = qgetenv("HOME");
+        qputenv("HOME", Home().toLocal8Bit());
+        ASSERT_EQ(QDir::homePath(), Home());
+    }
+    void TearDown() override { qputenv("HOME", m_oldHome); }
+    QString Dir() const { return m_dir->path(); }
+    QString Home() const { return Dir() + "/home"; }
+    static QString TopRow(const FolderView& view)
+    {
+        return view.GetModel()->filePath(view.GetTree()->indexAt(QPoint(4, 4)));
+    }
+    // Home and the folder above it are in the model.
+    bool Loaded(const FolderView& view) const
+    {
+        QFileSystemModel* model = view.GetModel();
+        return model->rowCount(model->index(Dir())) == 41 && model->rowCount(model->index(Home())) == 40;
+    }
+    static void Wheel(QWidget* viewport, int delta)
+    {
+        const QPointF at(20, 20);
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QByteArray m_oldHome;
+};
+
+// The test's working folder, where nothing else comes and goes above home: the view can be
+// checked to show home at the top when the start-up scroll ends.
+class FolderViewQuietHomeTest : public FolderViewHomeTest
+{
+protected:
+    QString Parent() const override { return QDir::currentPath(); }
+};
+
+TEST_F(FolderViewQuietHomeTest, HomeIsScrolledToOnceAndLaterFoldersMoveNothing)
+{
+    FolderView view;
+    ASSERT_EQ(0, view.OnCreate());
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(WaitFor([&] { return TopRow(view) == Home() && !view.IsScrollingToHome(); }))
+        << TopRow(view).toStdString() << " scrolling " << view.IsScrollingToHome();
+    QScrollBar* bar = view.GetTree()->verticalScrollBar();
+
+    // Without the user: a folder appearing above home scrolls nothing.
+    const int shown = bar->value();
+    ASSERT_TRUE(QDir(Dir()).mkdir("b-new"));
+    ASSERT_TRUE(WaitFor([&] { return view.GetModel()->index(Dir() + "/b-new").isValid(); }));
+    ASSERT_TRUE(WaitFor([&] { return view.GetModel()->rowCount(view.GetModel()->index(Dir())) == 42; }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), shown);
+
+    // After the user's wheel: neither a new folder nor a finished load moves it back.
+    Wheel(view.GetTree()->viewport(), 120);
+    const int scrolled = bar->value();
+    ASSERT_LT(scrolled, shown);
+    ASSERT_TRUE(QDir(Dir()).mkdir("b-newer"));
+    ASSERT_TRUE(WaitFor([&] { return view.GetModel()->rowCount(view.GetModel()->index(Dir())) == 43; }));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled);
+}
+
+// A wheel, a key or a click before the folders have loaded ends the scroll to home there.
+TEST_F(FolderViewHomeTest, TheUsersFirstActionEndsTheStartUpScroll)
+{
+    for (const char* action : {"wheel", "key", "click"}) {
+        SCOPED_TRACE(action);
+        FolderView view;
+        ASSERT_EQ(0, view.OnCreate());
+        view.resize(300, 300);
+        view.show();
+        QTreeView* tree = view.GetTree();
+        if (QByteArray(action) == "wheel")
+            Wheel(tree->viewport(), -120);
+        else if (QByteArray(action) == "key")
+            QTest::keyClick(tree, Qt::Key_Down);
+        else
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(150, 290));
+        EXPECT_FALSE(view.IsScrollingToHome());
+        ASSERT_TRUE(WaitFor([&] { return Loaded(view); }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_NE(TopRow(view), Home());
+    }
 }
 
 // --- Panes ---------------------------------------------------------------------

@@ -370,6 +370,72 @@ TEST_F(CanvasTest, ExportComposesAtFullSizeWhateverTheZoom)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".dravik").size(), 0);
 }
 
+// Each format keeps its own compression: a TIFF (or BMP) from the collage is lossless.
+TEST_F(CanvasTest, ExportKeepsEachFormatsOwnCompression)
+{
+    doc.m_nWidth = 120;
+    doc.m_nHeight = 90;
+    Magick::Image source = support::CoordinatePicture(100, 80, 2);
+    source.write(dir.filePath("coords.png").toStdString());
+    const int id = AddPhoto(dir.filePath("coords.png"), 60, 45, 100, 80);
+    Item(id).whiteBorder = false;
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEM_CHANGED, id);
+    const Magick::Image composed = canvas().Compose();
+    for (const char* name : {"out.tif", "out.tiff", "out.bmp"}) {
+        SCOPED_TRACE(name);
+        const QString out = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(canvas().Export(out));
+        Magick::Image back;
+        back.read(out.toStdString());
+        EXPECT_NE(back.constImage()->compression, Magick::JPEGCompression);
+        ASSERT_EQ(back.columns(), 120u);
+        ASSERT_EQ(back.rows(), 90u);
+        int differing = 0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x)
+                differing += !(PixelAt(back, x, y) == PixelAt(composed, x, y));
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A photo whose file has gone is exported from its screen copy, and the user is told once.
+TEST_F(CanvasTest, PhotosExportedAtScreenSizeAreNamedOnce)
+{
+    std::vector<QString> messages;
+    ScopedMessageBoxHook hook([&](const QString& text, UINT) {
+        messages.push_back(text);
+        return IDOK;
+    });
+    canvas().FitToClient(100, 100); // a small zoom: the screen copies are reduced
+    const QString a = Photo("a.png", 800, 600), b = Photo("b.png", 600, 800), c = Photo("c.png", 640, 480);
+    AddPhoto(a, 300, 300, 400, 300);
+    AddPhoto(b, 600, 400, 300, 400);
+    AddPhoto(c, 500, 500, 320, 240);
+    AddPhoto(b, 200, 200, 150, 200); // the same file twice
+    const QString out = dir.filePath("out.png");
+
+    ASSERT_TRUE(canvas().Export(out));
+    EXPECT_TRUE(messages.empty()) << "every file could be read";
+
+    ASSERT_TRUE(QFile::remove(a));
+    ASSERT_TRUE(canvas().Export(out));
+    EXPECT_EQ(messages, std::vector<QString>{
+                            QStringLiteral("1 photo was exported at screen size because its file could not be read: %1")
+                                .arg(a)});
+    // The photo is there all the same.
+    Magick::Image img;
+    img.read(out.toStdString());
+    EXPECT_NE(PixelAt(img, 300, 300), (Pixel{0, 0, 0, 255}));
+
+    messages.clear();
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_TRUE(canvas().Export(out));
+    EXPECT_EQ(messages,
+              std::vector<QString>{
+                  QStringLiteral("3 photos were exported at screen size because their files could not be read: %1, %2")
+                      .arg(a, b)});
+}
+
 TEST_F(CanvasTest, BackgroundStoredWithBackslashIsFound)
 {
     WriteBackground("green.bif", "#00ff00");

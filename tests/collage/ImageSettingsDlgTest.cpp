@@ -170,6 +170,51 @@ TEST_F(ImageSettingsDlgTest, OkKeepsTheChangesAndAModifiedFlagSurvivesCancel)
     EXPECT_TRUE(doc.IsModified());
 }
 
+// Escape on a control of either tab is the dialog's Cancel, Enter its OK; the tab itself
+// stays as it was.
+TEST_F(ImageSettingsDlgTest, EscapeAndEnterInEitherTabAreCancelAndOk)
+{
+    const std::string red = WriteFrame("red", "Red", 8);
+    WriteFrame("zz", "Last", 6);
+    const struct
+    {
+        int tab;
+        Qt::Key key;
+    } cases[] = {{0, Qt::Key_Escape}, {0, Qt::Key_Return}, {1, Qt::Key_Escape}, {1, Qt::Key_Enter}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << " key " << c.key);
+        const int id = AddItem(255, 0, red);
+        ImageSettingsDlg dlg(&doc, id);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        dlg.m_wndTab->setCurrentIndex(c.tab);
+        QWidget* control = nullptr;
+        if (c.tab == 0) {
+            control = dlg.m_editTab->m_wndOpacity;
+            dlg.m_editTab->m_wndOpacity->setValue(187);
+        } else {
+            ASSERT_TRUE(WaitForRows(dlg.m_frameTab, 3));
+            ThumbnailListView* list = dlg.m_frameTab->m_wndList;
+            control = list->viewport();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(2, 0)).center());
+            ASSERT_NE(Item(id).framePath, red);
+        }
+        control->setFocus();
+        const bool cancel = c.key == Qt::Key_Escape;
+        QTest::keyClick(control, c.key);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), cancel ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_TRUE((c.tab == 0 ? static_cast<QWidget*>(dlg.m_editTab) : dlg.m_frameTab)->isVisibleTo(&dlg))
+            << "the tab's page is not hidden";
+        if (c.tab == 0)
+            EXPECT_EQ(int(Item(id).opacity), cancel ? 255 : 187);
+        else
+            EXPECT_EQ(Item(id).framePath == red, cancel);
+    }
+}
+
 TEST_F(ImageSettingsDlgTest, FrameRowsFollowTheReadableDefinitions)
 {
     WriteFrame("b", "Beta");

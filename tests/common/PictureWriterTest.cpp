@@ -92,3 +92,44 @@ TEST(WritePictureFileTest, FailuresReturnFalseAndKeepTheTarget)
     EXPECT_EQ(ReadBack(kept).columns(), 5u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.png"});
 }
+
+// The batch conversion sets JPEG compression for every format that takes it;
+// by default each format keeps its own, also for a picture read from a JPEG.
+// (compressType() answers the options, not the file read: the picture's own
+// field tells what a file had.)
+TEST(WritePictureFileTest, CompressionByRule)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray jpeg = support::Encode(support::PhotoLike(64, 48), "JPEG");
+    Magick::Image fromJpeg;
+    fromJpeg.read(Magick::Blob(jpeg.constData(), static_cast<size_t>(jpeg.size())));
+    ASSERT_EQ(fromJpeg.constImage()->compression, Magick::JPEGCompression);
+    const struct
+    {
+        PictureCompression rule;
+        bool jpegSource;
+        Magick::CompressionType expected;
+    } cases[] = {
+        {PictureCompression::FormatDefault, false, Magick::NoCompression},
+        {PictureCompression::FormatDefault, true, Magick::NoCompression},
+        {PictureCompression::Jpeg, false, Magick::JPEGCompression},
+        {PictureCompression::Jpeg, true, Magick::JPEGCompression},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rule " << int(c.rule) << (c.jpegSource ? " from a JPEG" : ""));
+        Magick::Image image = c.jpegSource ? fromJpeg : support::PhotoLike(64, 48);
+        const Magick::Image original = image;
+        const QString path = dir.filePath("t.tif");
+        ASSERT_TRUE(WritePictureFile(image, WideToAnsi(path), "TIFF", 75, ".tif", c.rule));
+        const Magick::Image back = ReadBack(path);
+        EXPECT_EQ(back.constImage()->compression, c.expected);
+        if (c.expected == Magick::NoCompression) {
+            int differing = 0;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x)
+                    differing += !(support::PixelAt(back, x, y) == support::PixelAt(original, x, y));
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}

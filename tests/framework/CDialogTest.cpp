@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -208,4 +209,109 @@ TEST(CDialogModalTest, DoModalInitialisesAndAnswers)
         EXPECT_EQ(dlg.inits, 1);
         EXPECT_EQ(dlg.m_nWidth, c.ok ? 700 : 640);
     }
+}
+
+namespace {
+
+// A page with its own controls, as the tabs and the batch form's pages are.
+class Page : public CDialog
+{
+public:
+    Page()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(edit);
+        layout->addWidget(check);
+    }
+    void OnCancel() override
+    {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+    void OnOK() override
+    {
+        ++oks;
+        CDialog::OnOK();
+    }
+    QLineEdit* edit = new QLineEdit;
+    QCheckBox* check = new QCheckBox;
+    int cancels = 0;
+    int oks = 0;
+};
+
+class Outer : public CDialog
+{
+public:
+    Outer()
+    {
+        auto* layout = new QVBoxLayout(this);
+        page->Create(this);
+        layout->addWidget(page);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+    }
+    void OnCancel() override
+    {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+    Page* page = new Page;
+    int cancels = 0;
+};
+
+} // namespace
+
+// Escape and Enter on a page's control are the dialog's Cancel and OK; the
+// page itself never closes.
+TEST(CDialogPageTest, EscapeAndEnterInAPageBelongToTheDialogAroundIt)
+{
+    const struct
+    {
+        Qt::Key key;
+        bool viaCheckBox;
+        QDialog::DialogCode result;
+    } cases[] = {
+        {Qt::Key_Escape, false, QDialog::Rejected}, {Qt::Key_Escape, true, QDialog::Rejected},
+        {Qt::Key_Return, false, QDialog::Accepted}, {Qt::Key_Enter, true, QDialog::Accepted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << (c.viaCheckBox ? " on the check box" : " on the edit"));
+        Outer dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.activateWindow();
+        QWidget* control = c.viaCheckBox ? static_cast<QWidget*>(dlg.page->check) : dlg.page->edit;
+        control->setFocus();
+        QTest::keyClick(control, c.key);
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg.result(), c.result);
+        EXPECT_EQ(dlg.cancels, c.result == QDialog::Rejected ? 1 : 0);
+        EXPECT_TRUE(dlg.page->isVisibleTo(&dlg)) << "the page is not hidden";
+        EXPECT_EQ(dlg.page->cancels, 0);
+        EXPECT_EQ(dlg.page->oks, 0);
+    }
+}
+
+TEST(CDialogPageTest, APageInAPlainWindowIgnoresEscapeEnterAndItsOwnCloseCalls)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new Page;
+    page->Create(&window);
+    layout->addWidget(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    page->edit->setFocus();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(page->edit, key);
+    page->reject();
+    page->accept();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(page->cancels, 0);
+    EXPECT_EQ(page->oks, 0);
 }

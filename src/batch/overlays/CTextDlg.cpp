@@ -1,5 +1,6 @@
 #include "batch/overlays/CTextDlg.h"
 
+#include <limits>
 #include <sstream>
 
 #include <QCheckBox>
@@ -62,13 +63,14 @@ int ToColorRef(const QColor& c)
 }
 
 // The size box's text read as the stream extraction reads it: leading
-// blanks skipped, the leading integer taken, 0 when there is none.
+// blanks skipped, the leading integer taken, 0 when there is none. A number
+// too large for an int is the largest int (the extraction's own answer).
 int LeadingInt(const QString& text)
 {
     std::istringstream in(WideToAnsi(text));
     int value = 0;
     if (!(in >> value))
-        return 0;
+        return value == std::numeric_limits<int>::max() ? value : 0;
     return value;
 }
 
@@ -290,6 +292,7 @@ void CTextDlg::UpdateObject()
         parent->update(before.toQRect());
     try {
         m_pText->Update();
+        ShowBatchStatus(QString());
     } catch (const std::exception& e) {
         // The overlay keeps its last pictures; the dialog stays usable.
         ShowBatchStatus(
@@ -352,8 +355,19 @@ void CTextDlg::OnEditChangeSize()
     if (text.isEmpty())
         return;
     const int size = LeadingInt(text);
-    // Below 7 or above the typed limit the text is taken as unfinished.
-    if (size <= 6 || size > kMaxTypedSize)
+    // Above the limit the text is refused as the other checked edits refuse
+    // theirs, and the box shows the size in force again: it never shows one
+    // size while another is drawn. Below 7 the text is taken as unfinished.
+    if (size > kMaxTypedSize) {
+        const QString inForce = AnsiToWide(IntToString(m_pText->m_nSize));
+        {
+            const QSignalBlocker block(m_cbSize);
+            m_cbSize->setEditText(inForce);
+        }
+        DDX_ShowMessage(QStringLiteral("Enter an integer between %1 and %2.").arg(1).arg(kMaxTypedSize));
+        return;
+    }
+    if (size <= 6)
         return;
     m_pText->m_nSize = size;
     UpdateObject();

@@ -87,7 +87,10 @@ struct SizeCase
 {
     const char* name;
     const char* typed;
-    int size; // the overlay's size afterwards
+    bool pasted;       // the whole text at once, else key by key
+    int size;          // the overlay's size afterwards
+    const char* shown; // the size box's text afterwards
+    bool refused;      // told "Enter an integer between 1 and 500."
 };
 
 void PrintTo(const SizeCase& c, std::ostream* os)
@@ -101,21 +104,37 @@ class TypedSizeTest : public CTextDlgTest, public ::testing::WithParamInterface<
 
 } // namespace
 
+// Seven to the largest size a file keeps are taken; a text above it is refused and the box
+// shows the size in force again, so that it never shows one size while another is drawn.
 TEST_P(TypedSizeTest, TakesSevenToTheLargestSizeAFileKeeps)
 {
-    TypeSize(*dlg, QString::fromLatin1(GetParam().typed));
-    EXPECT_EQ(text.m_nSize, GetParam().size);
-    EXPECT_TRUE(messages.isEmpty());
+    const SizeCase& c = GetParam();
+    if (c.pasted) {
+        dlg->m_cbSize->setEditText(QString::fromLatin1(c.typed));
+        dlg->OnEditChangeSize();
+    } else {
+        TypeSize(*dlg, QString::fromLatin1(c.typed));
+    }
+    EXPECT_EQ(text.m_nSize, c.size);
+    EXPECT_EQ(dlg->m_cbSize->currentText(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(messages.isEmpty(), !c.refused);
+    for (const QString& message : messages)
+        EXPECT_EQ(message, "Enter an integer between 1 and 500.");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TypedSizeTest,
-                         ::testing::Values(SizeCase{"six", "6", 28}, SizeCase{"seven", "7", 7},
-                                           SizeCase{"large", "150", 150}, SizeCase{"largest", "500", 500},
-                                           SizeCase{"above_limit", "501", 50},
-                                           SizeCase{"far_above_limit", "1001", 100},
-                                           SizeCase{"letters", "ab", 28},
-                                           SizeCase{"leading_number", "12pt", 12}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TypedSizeTest,
+    ::testing::Values(SizeCase{"six", "6", false, 28, "6", false}, SizeCase{"seven", "7", false, 7, "7", false},
+                      SizeCase{"large", "150", false, 150, "150", false},
+                      SizeCase{"largest", "500", false, 500, "500", false},
+                      SizeCase{"above_limit", "501", false, 50, "50", true},
+                      SizeCase{"far_above_limit", "1001", false, 100, "100", true},
+                      SizeCase{"fifty_thousand", "50000", false, 500, "500", true},
+                      SizeCase{"fifty_thousand_pasted", "50000", true, 28, "28", true},
+                      SizeCase{"beyond_int_pasted", "99999999999", true, 28, "28", true},
+                      SizeCase{"letters", "ab", false, 28, "ab", false},
+                      SizeCase{"leading_number", "12pt", false, 12, "12pt", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The extremes each control takes are values a settings file keeps as they
 // are: set in the dialog, stored and loaded, they come back unchanged.
