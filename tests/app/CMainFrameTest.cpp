@@ -637,3 +637,76 @@ TEST_F(FrameInUse, LookEntriesAreOneRadioGroup)
     EXPECT_TRUE(statusBar->isChecked());
     frame->OnCommand(ID_VIEW_APPLOOK_WINDOWS_7);
 }
+
+namespace {
+
+// Where a pane auto-hidden on the left must show when slid in: from the strip
+// to the view's far edge, from under the top bars down to the status bar.
+void ExpectSlidInOverTheView(CMainFrame& frame, DockingPane* pane)
+{
+    AutoHideManager* autoHide = frame.GetAutoHideManager();
+    AutoHideBar* bar = autoHide->Bar(Qt::LeftDockWidgetArea);
+    QWidget* central = frame.centralWidget();
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_EQ(autoHide->SlidPane(), pane);
+    EXPECT_EQ(pane->geometry(), autoHide->SlideRect(pane));
+    EXPECT_EQ(pane->x(), bar->geometry().right() + 1);
+    EXPECT_EQ(pane->y(), frame.m_wndReBar->geometry().bottom() + 1);
+    EXPECT_EQ(pane->geometry().bottom(), central->geometry().bottom());
+    EXPECT_TRUE(frame.rect().contains(pane->geometry()));
+    EXPECT_FALSE(pane->geometry().intersected(central->geometry()).isEmpty());
+}
+
+} // namespace
+
+TEST_F(FrameInUse, AutoHiddenPaneStaysReachableAfterOthersTabFloatAndDockAgain)
+{
+    ClearSettings();
+    {
+        CMainFrame first;
+        ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
+        first.ActivateFrame();
+        Settle();
+        AutoHideManager* autoHide = first.GetAutoHideManager();
+        ControlPane* control = first.m_wndControlPanel.get();
+        PictureSelectionPane* browser = first.m_wndPictureBrowser.get();
+        // The Control Panel dropped onto the Selection: one tab group.
+        first.tabifyDockWidget(first.m_wndSelection.get(), control);
+        Settle();
+        QTest::mouseClick(control->Caption()->FloatButton(), Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(control->isFloating());
+        QTest::mouseClick(browser->Caption()->PinButton(), Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(browser->IsAutoHideMode());
+        // A double-click on the floating caption docks it back as a tab.
+        QTest::mouseDClick(control->Caption(), Qt::LeftButton, {}, QPoint(20, 8));
+        Settle();
+        ASSERT_FALSE(control->isFloating());
+        ASSERT_TRUE(first.tabifiedDockWidgets(control).contains(first.m_wndSelection.get()));
+
+        first.activateWindow();
+        QApplication::setActiveWindow(&first);
+        Hover(autoHide->TabOf(browser), true);
+        Settle();
+        ExpectSlidInOverTheView(first, browser);
+        Hover(autoHide->TabOf(browser), false);
+        Settle();
+        ASSERT_FALSE(browser->isVisible());
+        QTest::mouseClick(autoHide->TabOf(browser), Qt::LeftButton);
+        Settle();
+        ExpectSlidInOverTheView(first, browser);
+        first.SaveWorkspaceState();
+    }
+    // Started again from what it saved.
+    CMainFrame second;
+    ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
+    second.ActivateFrame();
+    Settle();
+    PictureSelectionPane* browser = second.m_wndPictureBrowser.get();
+    ASSERT_TRUE(browser->IsAutoHideMode());
+    EXPECT_TRUE(second.tabifiedDockWidgets(second.m_wndControlPanel.get()).contains(second.m_wndSelection.get()));
+    Hover(second.GetAutoHideManager()->TabOf(browser), true);
+    Settle();
+    ExpectSlidInOverTheView(second, browser);
+}
