@@ -1,6 +1,14 @@
 #include "framework/CFrameWndEx.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
+#include <QWindow>
 
 #include "framework/AutoHideManager.h"
 #include "framework/CWinAppEx.h"
@@ -13,7 +21,56 @@ QString WorkspaceGroup(const QWidget* frame)
     return QStringLiteral("Workspace/") + name;
 }
 
+// Bounds of a stored floating place: no screen is larger.
+constexpr int kMaxStoredCoordinate = 1 << 20;
+constexpr int kMaxStoredExtent = 1 << 16;
+// The part of a floating pane's top edge that must be on a screen to grab it.
+constexpr int kReachableCaption = 20;
+
+QRect AvailableScreens()
+{
+    QRect all;
+    for (QScreen* screen : QGuiApplication::screens())
+        all = all.united(screen->availableGeometry());
+    return all;
+}
+
+QList<QDockWidget*> FloatingDocks(const QWidget* frame)
+{
+    QList<QDockWidget*> docks;
+    for (QDockWidget* dock : frame->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isFloating() && !dock->objectName().isEmpty())
+            docks.append(dock);
+    }
+    return docks;
+}
+
+bool Plausible(const QRect& rect)
+{
+    return rect.isValid() && std::abs(rect.x()) <= kMaxStoredCoordinate &&
+           std::abs(rect.y()) <= kMaxStoredCoordinate && rect.width() <= kMaxStoredExtent &&
+           rect.height() <= kMaxStoredExtent;
+}
+
 } // namespace
+
+QRect CFrameWndEx::PlaceOnScreen(const QRect& saved, const QRect& savedScreens, const QRect& screens,
+                                 const QRect& screen)
+{
+    if (!saved.isValid() || !screen.isValid())
+        return saved;
+    const QRect caption(saved.x(), saved.y(), saved.width(), std::min(saved.height(), kReachableCaption));
+    const bool sameRoom = savedScreens.isValid() && screens.contains(savedScreens);
+    const bool reachable = caption.intersected(screens).width() >= std::min(saved.width(), kReachableCaption) &&
+                           caption.intersected(screens).height() >= caption.height();
+    const bool fits = saved.width() <= screens.width() && saved.height() <= screens.height();
+    if (sameRoom && reachable && fits)
+        return saved;
+    QRect placed(saved.topLeft(), saved.size().boundedTo(screen.size()));
+    placed.moveLeft(std::clamp(placed.left(), screen.left(), screen.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), screen.top(), screen.bottom() + 1 - placed.height()));
+    return placed;
+}
 
 void CFrameWndEx::RecalcLayout(bool bNotify)
 {
@@ -43,6 +100,14 @@ void CFrameWndEx::SaveWorkspaceState() const
         settings->setValue(QStringLiteral("AutoHide"), m_autoHide->SaveState());
     else
         settings->remove(QStringLiteral("AutoHide"));
+    // The docking layout keeps floating places too, but brings them back
+    // squeezed onto the screen; these are kept as the user left them.
+    settings->remove(QStringLiteral("Floating"));
+    settings->beginGroup(QStringLiteral("Floating"));
+    settings->setValue(QStringLiteral("Screens"), AvailableScreens());
+    for (QDockWidget* dock : FloatingDocks(this))
+        settings->setValue(dock->objectName(), dock->geometry());
+    settings->endGroup();
     settings->endGroup();
 }
 
@@ -53,18 +118,69 @@ bool CFrameWndEx::LoadWorkspaceState()
     const QByteArray geometry = settings->value(QStringLiteral("Geometry")).toByteArray();
     const QByteArray state = settings->value(QStringLiteral("State")).toByteArray();
     const QByteArray autoHide = settings->value(QStringLiteral("AutoHide")).toByteArray();
-    settings->endGroup();
     bool restored = false;
     if (!geometry.isEmpty())
         restored = restoreGeometry(geometry);
+    // A floating pane that comes on screen before the frame comes up beneath
+    // it; one shown and hidden again at once may stay off screen for good. So
+    // the layout restores them unmapped, and they show once the frame does.
+    const bool early = !isVisible();
+    const QList<QDockWidget*> docks = findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    if (early) {
+        for (QDockWidget* dock : docks)
+            dock->setAttribute(Qt::WA_DontShowOnScreen, true);
+    }
     if (!state.isEmpty())
         restored = restoreState(state) || restored;
+
+    const QRect screens = AvailableScreens();
+    const QRect savedScreens = settings->value(QStringLiteral("Floating/Screens")).toRect();
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    m_floatingToShow.clear();
+    for (QDockWidget* dock : FloatingDocks(this)) {
+        const QRect saved = settings->value(QStringLiteral("Floating/") + dock->objectName()).toRect();
+        if (Plausible(saved) && screen)
+            dock->setGeometry(PlaceOnScreen(saved, Plausible(savedScreens) ? savedScreens : QRect(), screens,
+                                            screen->availableGeometry()));
+        if (early && !dock->isHidden()) {
+            dock->hide();
+            m_floatingToShow.append(dock);
+        }
+    }
+    if (early) {
+        for (QDockWidget* dock : docks)
+            dock->setAttribute(Qt::WA_DontShowOnScreen, false);
+    }
+    settings->endGroup();
     if (m_autoHide) {
         if (!autoHide.isEmpty())
             m_autoHide->RestoreState(autoHide);
         m_autoHide->UpdateBars(); // the bar layout may have shown an empty strip
     }
     return restored;
+}
+
+void CFrameWndEx::showEvent(QShowEvent* event)
+{
+    CFrameWnd::showEvent(event);
+    // After the frame's own window is mapped, which follows this event.
+    if (!m_floatingToShow.isEmpty())
+        QMetaObject::invokeMethod(this, &CFrameWndEx::ShowFloatingPanes, Qt::QueuedConnection);
+}
+
+void CFrameWndEx::ShowFloatingPanes()
+{
+    const QList<QPointer<QDockWidget>> docks = std::exchange(m_floatingToShow, {});
+    for (const QPointer<QDockWidget>& dock : docks) {
+        if (!dock || !dock->isFloating())
+            continue;
+        const QRect place = dock->geometry();
+        if (QWindow* window = dock->windowHandle())
+            window->setTransientParent(windowHandle());
+        dock->show();
+        dock->setGeometry(place);
+        dock->raise();
+    }
 }
 
 bool CFrameWndEx::OnClose()

@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,29 @@ void Hover(QWidget* widget, bool inside)
         QApplication::sendEvent(widget, &leave);
     }
 }
+
+// Calls `seen` each time `watched` gets an event of the type.
+class EventSpy : public QObject
+{
+public:
+    EventSpy(QObject* watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 // A frame of its own, made the application's main window for the test.
 class OwnMainFrame
@@ -709,4 +734,65 @@ TEST_F(FrameInUse, AutoHiddenPaneStaysReachableAfterOthersTabFloatAndDockAgain)
     Hover(second.GetAutoHideManager()->TabOf(browser), true);
     Settle();
     ExpectSlidInOverTheView(second, browser);
+}
+
+TEST_F(FrameInUse, FloatingPaneComesBackAboveTheFrameWhereAndAsLarge)
+{
+    ClearSettings();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    // Partly below the screen's edge, as a user may leave it.
+    const QRect left(available.x() + available.width() / 3, available.bottom() - 100, 420, 192);
+    {
+        CMainFrame first;
+        ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
+        first.ActivateFrame();
+        Settle();
+        ControlPane* control = first.m_wndControlPanel.get();
+        QTest::mouseClick(control->Caption()->FloatButton(), Qt::LeftButton);
+        control->setGeometry(left);
+        Settle();
+        ASSERT_EQ(control->geometry(), left);
+        first.SaveWorkspaceState();
+    }
+    struct Case
+    {
+        const char* name;
+        QVariant stored; // replaces the stored place when valid
+        QRect expected;
+    };
+    const QRect off(available.right() + 5000, available.bottom() + 5000, 420, 192);
+    const Case cases[] = {
+        {"as left", {}, left},
+        {"out of reach", off, QRect(available.right() + 1 - 420, available.bottom() + 1 - 192, 420, 192)},
+        {"larger than the screen", QRect(available.x(), available.y(), 60000, 60000), available},
+        {"not a place", QStringLiteral("garbage"), QRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored.isValid()) {
+            QSettings settings(QStringLiteral("DRAVIK Photo"), QStringLiteral("DRAVIK Photo"));
+            settings.setValue("Workspace/MainFrame/Floating/32705", c.stored);
+        }
+        CMainFrame second;
+        ControlPane* control = second.m_wndControlPanel.get();
+        bool frameShownFirst = false; // when the pane last came on screen
+        EventSpy spy(control, QEvent::Show, [&] {
+            frameShownFirst = second.isVisible() && second.windowHandle() && second.windowHandle()->isVisible();
+        });
+        ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
+        second.ActivateFrame();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return control->isVisible(); }, 2000));
+        Settle();
+        EXPECT_TRUE(control->isFloating());
+        EXPECT_TRUE(frameShownFirst) << "shown before the frame, it would come up beneath it";
+        EXPECT_TRUE(control->windowFlags().testFlag(Qt::Tool));
+        EXPECT_FALSE(control->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+        ASSERT_NE(control->windowHandle(), nullptr);
+        EXPECT_EQ(control->windowHandle()->transientParent(), second.windowHandle());
+        if (c.expected.isValid())
+            EXPECT_EQ(control->geometry(), c.expected);
+        else
+            EXPECT_TRUE(available.intersects(control->geometry()));
+    }
 }
