@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <utility>
 
+#include <QChildEvent>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QSettings>
 #include <QWindow>
 
@@ -45,6 +49,14 @@ QList<QDockWidget*> FloatingDocks(const QWidget* frame)
     return docks;
 }
 
+constexpr Qt::DockWidgetArea kSides[] = {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea,
+                                         Qt::BottomDockWidgetArea};
+
+bool AcrossIsWidth(Qt::DockWidgetArea area)
+{
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+}
+
 bool Plausible(const QRect& rect)
 {
     return rect.isValid() && std::abs(rect.x()) <= kMaxStoredCoordinate &&
@@ -70,6 +82,129 @@ QRect CFrameWndEx::PlaceOnScreen(const QRect& saved, const QRect& savedScreens, 
     placed.moveLeft(std::clamp(placed.left(), screen.left(), screen.right() + 1 - placed.width()));
     placed.moveTop(std::clamp(placed.top(), screen.top(), screen.bottom() + 1 - placed.height()));
     return placed;
+}
+
+CFrameWndEx::CFrameWndEx(QWidget* parent) : CFrameWnd(parent)
+{
+    // The separators are the frame's own: it does not see their drags otherwise.
+    installEventFilter(this);
+}
+
+void CFrameWndEx::SetDockExtent(Qt::DockWidgetArea side, int extent)
+{
+    if (side != Qt::NoDockWidgetArea && extent > 0)
+        m_dockExtents[side] = std::min(extent, kMaxStoredExtent);
+}
+
+int CFrameWndEx::DockExtent(Qt::DockWidgetArea side) const
+{
+    const auto it = m_dockExtents.find(side);
+    return it == m_dockExtents.end() ? 0 : it->second;
+}
+
+QList<QDockWidget*> CFrameWndEx::DockedPanes(Qt::DockWidgetArea side) const
+{
+    // Docked and shown; a tab that is not the current one of its group lies
+    // outside the frame.
+    QList<QDockWidget*> docks;
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isHidden() || dock->isFloating() || dockWidgetArea(dock) != side ||
+            !dock->geometry().intersects(rect()))
+            continue;
+        docks.append(dock);
+    }
+    return docks;
+}
+
+int CFrameWndEx::SideExtent(Qt::DockWidgetArea side) const
+{
+    QRect used;
+    for (QDockWidget* dock : DockedPanes(side))
+        used = used.united(dock->geometry());
+    return AcrossIsWidth(side) ? used.width() : used.height();
+}
+
+void CFrameWndEx::RememberDockExtents(Qt::DockWidgetArea only)
+{
+    if (!isVisible())
+        return;
+    for (Qt::DockWidgetArea side : kSides) {
+        if (only == Qt::NoDockWidgetArea || side == only)
+            SetDockExtent(side, SideExtent(side));
+    }
+}
+
+void CFrameWndEx::OnDockPlaced()
+{
+    // Once the layout has placed it (and the pane has taken a usable size).
+    // Not the places a loaded workspace gives: those may be squeezed.
+    QPointer<QDockWidget> dock = qobject_cast<QDockWidget*>(sender());
+    QTimer::singleShot(0, this, [this, dock, loads = m_loads] {
+        if (!dock || loads != m_loads)
+            return;
+        if (layout())
+            layout()->activate();
+        if (!dock->isFloating())
+            RememberDockExtents(dockWidgetArea(dock));
+    });
+}
+
+bool CFrameWndEx::event(QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished) {
+        if (auto* dock = qobject_cast<QDockWidget*>(static_cast<QChildEvent*>(event)->child())) {
+            connect(dock, &QDockWidget::dockLocationChanged, this, &CFrameWndEx::OnDockPlaced,
+                    Qt::UniqueConnection);
+            connect(dock, &QDockWidget::topLevelChanged, this, &CFrameWndEx::OnDockPlaced,
+                    Qt::UniqueConnection);
+        }
+    }
+    return CFrameWnd::event(event);
+}
+
+void CFrameWndEx::RestoreDockExtents(Qt::Orientation orientation)
+{
+    QList<QDockWidget*> docks;
+    QList<int> extents;
+    for (Qt::DockWidgetArea side : kSides) {
+        if (AcrossIsWidth(side) != (orientation == Qt::Horizontal))
+            continue;
+        const QList<QDockWidget*> shown = DockedPanes(side);
+        const int current = SideExtent(side);
+        const int wanted = DockExtent(side);
+        if (shown.isEmpty() || wanted <= current)
+            continue;
+        // One of the side's panes takes what the side lacks.
+        QDockWidget* dock = shown.front();
+        docks.append(dock);
+        extents.append((AcrossIsWidth(side) ? dock->width() : dock->height()) + wanted - current);
+    }
+    if (docks.isEmpty())
+        return;
+    // The layout gives the panes what the view can spare, up to these.
+    resizeDocks(docks, extents, orientation);
+    if (layout())
+        layout()->activate();
+}
+
+bool CFrameWndEx::eventFilter(QObject* watched, QEvent* event)
+{
+    // The end of a drag of the separators between the panes and the view.
+    if (watched == this && event->type() == QEvent::MouseButtonRelease)
+        RememberDockExtents();
+    return CFrameWnd::eventFilter(watched, event);
+}
+
+void CFrameWndEx::resizeEvent(QResizeEvent* event)
+{
+    CFrameWnd::resizeEvent(event);
+    // Made larger again: the panes squeezed on the way down get their room back.
+    if (!isVisible() || !event->oldSize().isValid())
+        return;
+    if (event->size().width() > event->oldSize().width())
+        RestoreDockExtents(Qt::Horizontal);
+    if (event->size().height() > event->oldSize().height())
+        RestoreDockExtents(Qt::Vertical);
 }
 
 void CFrameWndEx::RecalcLayout(bool bNotify)
@@ -132,6 +267,7 @@ bool CFrameWndEx::LoadWorkspaceState()
     }
     if (!state.isEmpty())
         restored = restoreState(state) || restored;
+    ++m_loads;
 
     const QRect screens = AvailableScreens();
     const QRect savedScreens = settings->value(QStringLiteral("Floating/Screens")).toRect();

@@ -796,3 +796,54 @@ TEST_F(FrameInUse, FloatingPaneComesBackAboveTheFrameWhereAndAsLarge)
             EXPECT_TRUE(available.intersects(control->geometry()));
     }
 }
+
+TEST_F(FrameInUse, SidePanesGetTheirSizesBackOnceTheFrameGrowsAgain)
+{
+    ClearSettings();
+    auto sizes = [](CMainFrame& frame) {
+        return std::vector<int>{frame.m_wndPictureBrowser->width(), frame.m_wndControlPanel->width(),
+                                frame.m_wndSelection->height()};
+    };
+    auto shrinkAndGrow = [](CMainFrame& frame, QSize big) {
+        frame.resize(200, 150);
+        Settle();
+        frame.resize(big);
+        Settle();
+    };
+    std::vector<int> given;
+    {
+        CMainFrame first;
+        ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
+        first.ActivateFrame();
+        first.resize(1280, 775);
+        Settle();
+        // The size a separator drag gives it (the frame learns it from the drag's end).
+        first.resizeDocks({first.m_wndPictureBrowser.get()}, {440}, Qt::Horizontal);
+        first.SetDockExtent(Qt::LeftDockWidgetArea, 440);
+        Settle();
+        given = sizes(first);
+        ASSERT_EQ(given[0], 440);
+        shrinkAndGrow(first, QSize(1280, 775));
+        EXPECT_EQ(sizes(first), given);
+        // Twice: what it got back is what it keeps.
+        shrinkAndGrow(first, QSize(1280, 775));
+        EXPECT_EQ(sizes(first), given);
+        // Left small: the saved workspace holds squeezed panes.
+        first.resize(200, 150);
+        Settle();
+        first.SaveWorkspaceState();
+    }
+    CMainFrame second;
+    ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
+    second.ActivateFrame();
+    Settle();
+    // Nothing said what they had: the sizes they start with. (Right after the
+    // start the layout may put the loaded places back once more.)
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shrinkAndGrow(second, QSize(1280, 775));
+            return sizes(second) == std::vector<int>{200, 150, 100};
+        },
+        3000));
+    EXPECT_EQ(sizes(second), (std::vector<int>{200, 150, 100}));
+}
