@@ -210,6 +210,8 @@ int CMainFrame::OnCreate(CCreateContext* pContext)
     // side share that side's extent.
     resizeDocks(across, acrossSizes, Qt::Horizontal);
     resizeDocks(along, alongSizes, Qt::Vertical);
+    for (DockingPane* pane : creationOrder)
+        SetDockExtent(pane->DockSide(), pane->InitialExtent());
 
     // Auto-hide on every side, before the saved workspace names the hidden panes.
     EnableAutoHidePanes(Qt::AllDockWidgetAreas);

@@ -10,6 +10,8 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QPropertyAnimation>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include "framework/AutoHideBar.h"
 #include "framework/AutoHideTab.h"
@@ -324,14 +326,37 @@ void AutoHideManager::ShowPane(QDockWidget* pane, bool show)
 
 QRect AutoHideManager::DockRegion() const
 {
-    QRect region;
-    if (QWidget* central = m_window->centralWidget())
-        region = central->geometry();
-    for (QDockWidget* dock : m_window->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (dock->isHidden() || dock->isFloating() || IsAutoHidden(dock) ||
-            m_window->dockWidgetArea(dock) == Qt::NoDockWidgetArea)
+    // Between the window's menu, tool and status bars: where the view and the
+    // docks are laid out. The docks' own geometries are no guide: a tab that is
+    // not the current one of its group keeps whatever place it last had (the
+    // screen position it floated at, say).
+    QRect region = m_window->rect();
+    if (QWidget* menu = m_window->menuWidget(); menu && !menu->isHidden())
+        region.setTop(std::max(region.top(), menu->geometry().bottom() + 1));
+    for (QStatusBar* status : m_window->findChildren<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!status->isHidden())
+            region.setBottom(std::min(region.bottom(), status->geometry().top() - 1));
+    }
+    for (QToolBar* bar : m_window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (bar->isHidden() || bar->isFloating())
             continue;
-        region = region.united(dock->geometry());
+        const QRect g = bar->geometry();
+        switch (m_window->toolBarArea(bar)) {
+        case Qt::TopToolBarArea:
+            region.setTop(std::max(region.top(), g.bottom() + 1));
+            break;
+        case Qt::BottomToolBarArea:
+            region.setBottom(std::min(region.bottom(), g.top() - 1));
+            break;
+        case Qt::LeftToolBarArea:
+            region.setLeft(std::max(region.left(), g.right() + 1));
+            break;
+        case Qt::RightToolBarArea:
+            region.setRight(std::min(region.right(), g.left() - 1));
+            break;
+        default:
+            break;
+        }
     }
     return region;
 }

@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,29 @@ void Hover(QWidget* widget, bool inside)
         QApplication::sendEvent(widget, &leave);
     }
 }
+
+// Calls `seen` each time `watched` gets an event of the type.
+class EventSpy : public QObject
+{
+public:
+    EventSpy(QObject* watched, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 // A frame of its own, made the application's main window for the test.
 class OwnMainFrame
@@ -633,4 +658,189 @@ TEST_F(FrameInUse, LookEntriesAreOneRadioGroup)
     EXPECT_EQ(statusBar->actionGroup(), nullptr);
     EXPECT_TRUE(statusBar->isChecked());
     frame->OnCommand(ID_VIEW_APPLOOK_WINDOWS_7);
+}
+
+namespace {
+
+// Where a pane auto-hidden on the left must show when slid in: from the strip
+// to the view's far edge, from under the top bars down to the status bar.
+void ExpectSlidInOverTheView(CMainFrame& frame, DockingPane* pane)
+{
+    AutoHideManager* autoHide = frame.GetAutoHideManager();
+    AutoHideBar* bar = autoHide->Bar(Qt::LeftDockWidgetArea);
+    QWidget* central = frame.centralWidget();
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_EQ(autoHide->SlidPane(), pane);
+    EXPECT_EQ(pane->geometry(), autoHide->SlideRect(pane));
+    EXPECT_EQ(pane->x(), bar->geometry().right() + 1);
+    EXPECT_EQ(pane->y(), frame.m_wndReBar->geometry().bottom() + 1);
+    EXPECT_EQ(pane->geometry().bottom(), central->geometry().bottom());
+    EXPECT_TRUE(frame.rect().contains(pane->geometry()));
+    EXPECT_FALSE(pane->geometry().intersected(central->geometry()).isEmpty());
+}
+
+} // namespace
+
+TEST_F(FrameInUse, AutoHiddenPaneStaysReachableAfterOthersTabFloatAndDockAgain)
+{
+    ClearSettings();
+    {
+        CMainFrame first;
+        ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
+        first.ActivateFrame();
+        Settle();
+        AutoHideManager* autoHide = first.GetAutoHideManager();
+        ControlPane* control = first.m_wndControlPanel.get();
+        PictureSelectionPane* browser = first.m_wndPictureBrowser.get();
+        // The Control Panel dropped onto the Selection: one tab group.
+        first.tabifyDockWidget(first.m_wndSelection.get(), control);
+        Settle();
+        QTest::mouseClick(control->Caption()->FloatButton(), Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(control->isFloating());
+        QTest::mouseClick(browser->Caption()->PinButton(), Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(browser->IsAutoHideMode());
+        // A double-click on the floating caption docks it back as a tab.
+        QTest::mouseDClick(control->Caption(), Qt::LeftButton, {}, QPoint(20, 8));
+        Settle();
+        ASSERT_FALSE(control->isFloating());
+        ASSERT_TRUE(first.tabifiedDockWidgets(control).contains(first.m_wndSelection.get()));
+
+        first.activateWindow();
+        QApplication::setActiveWindow(&first);
+        Hover(autoHide->TabOf(browser), true);
+        Settle();
+        ExpectSlidInOverTheView(first, browser);
+        Hover(autoHide->TabOf(browser), false);
+        Settle();
+        ASSERT_FALSE(browser->isVisible());
+        QTest::mouseClick(autoHide->TabOf(browser), Qt::LeftButton);
+        Settle();
+        ExpectSlidInOverTheView(first, browser);
+        first.SaveWorkspaceState();
+    }
+    // Started again from what it saved.
+    CMainFrame second;
+    ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
+    second.ActivateFrame();
+    Settle();
+    PictureSelectionPane* browser = second.m_wndPictureBrowser.get();
+    ASSERT_TRUE(browser->IsAutoHideMode());
+    EXPECT_TRUE(second.tabifiedDockWidgets(second.m_wndControlPanel.get()).contains(second.m_wndSelection.get()));
+    Hover(second.GetAutoHideManager()->TabOf(browser), true);
+    Settle();
+    ExpectSlidInOverTheView(second, browser);
+}
+
+TEST_F(FrameInUse, FloatingPaneComesBackAboveTheFrameWhereAndAsLarge)
+{
+    ClearSettings();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    // Partly below the screen's edge, as a user may leave it.
+    const QRect left(available.x() + available.width() / 3, available.bottom() - 100, 420, 192);
+    {
+        CMainFrame first;
+        ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
+        first.ActivateFrame();
+        Settle();
+        ControlPane* control = first.m_wndControlPanel.get();
+        QTest::mouseClick(control->Caption()->FloatButton(), Qt::LeftButton);
+        control->setGeometry(left);
+        Settle();
+        ASSERT_EQ(control->geometry(), left);
+        first.SaveWorkspaceState();
+    }
+    struct Case
+    {
+        const char* name;
+        QVariant stored; // replaces the stored place when valid
+        QRect expected;
+    };
+    const QRect off(available.right() + 5000, available.bottom() + 5000, 420, 192);
+    const Case cases[] = {
+        {"as left", {}, left},
+        {"out of reach", off, QRect(available.right() + 1 - 420, available.bottom() + 1 - 192, 420, 192)},
+        {"larger than the screen", QRect(available.x(), available.y(), 60000, 60000), available},
+        {"not a place", QStringLiteral("garbage"), QRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored.isValid()) {
+            QSettings settings(QStringLiteral("DRAVIK Photo"), QStringLiteral("DRAVIK Photo"));
+            settings.setValue("Workspace/MainFrame/Floating/32705", c.stored);
+        }
+        CMainFrame second;
+        ControlPane* control = second.m_wndControlPanel.get();
+        bool frameShownFirst = false; // when the pane last came on screen
+        EventSpy spy(control, QEvent::Show, [&] {
+            frameShownFirst = second.isVisible() && second.windowHandle() && second.windowHandle()->isVisible();
+        });
+        ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
+        second.ActivateFrame();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return control->isVisible(); }, 2000));
+        Settle();
+        EXPECT_TRUE(control->isFloating());
+        EXPECT_TRUE(frameShownFirst) << "shown before the frame, it would come up beneath it";
+        EXPECT_TRUE(control->windowFlags().testFlag(Qt::Tool));
+        EXPECT_FALSE(control->windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+        ASSERT_NE(control->windowHandle(), nullptr);
+        EXPECT_EQ(control->windowHandle()->transientParent(), second.windowHandle());
+        if (c.expected.isValid())
+            EXPECT_EQ(control->geometry(), c.expected);
+        else
+            EXPECT_TRUE(available.intersects(control->geometry()));
+    }
+}
+
+TEST_F(FrameInUse, SidePanesGetTheirSizesBackOnceTheFrameGrowsAgain)
+{
+    ClearSettings();
+    auto sizes = [](CMainFrame& frame) {
+        return std::vector<int>{frame.m_wndPictureBrowser->width(), frame.m_wndControlPanel->width(),
+                                frame.m_wndSelection->height()};
+    };
+    auto shrinkAndGrow = [](CMainFrame& frame, QSize big) {
+        frame.resize(200, 150);
+        Settle();
+        frame.resize(big);
+        Settle();
+    };
+    std::vector<int> given;
+    {
+        CMainFrame first;
+        ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
+        first.ActivateFrame();
+        first.resize(1280, 775);
+        Settle();
+        // The size a separator drag gives it (the frame learns it from the drag's end).
+        first.resizeDocks({first.m_wndPictureBrowser.get()}, {440}, Qt::Horizontal);
+        first.SetDockExtent(Qt::LeftDockWidgetArea, 440);
+        Settle();
+        given = sizes(first);
+        ASSERT_EQ(given[0], 440);
+        shrinkAndGrow(first, QSize(1280, 775));
+        EXPECT_EQ(sizes(first), given);
+        // Twice: what it got back is what it keeps.
+        shrinkAndGrow(first, QSize(1280, 775));
+        EXPECT_EQ(sizes(first), given);
+        // Left small: the saved workspace holds squeezed panes.
+        first.resize(200, 150);
+        Settle();
+        first.SaveWorkspaceState();
+    }
+    CMainFrame second;
+    ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
+    second.ActivateFrame();
+    Settle();
+    // Nothing said what they had: the sizes they start with. (Right after the
+    // start the layout may put the loaded places back once more.)
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shrinkAndGrow(second, QSize(1280, 775));
+            return sizes(second) == std::vector<int>{200, 150, 100};
+        },
+        3000));
+    EXPECT_EQ(sizes(second), (std::vector<int>{200, 150, 100}));
 }
