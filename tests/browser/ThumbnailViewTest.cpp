@@ -439,6 +439,7 @@ TEST_F(ThumbnailLoadTest, ViewFullScreenIsOfferedOnLoadedRowsOnly)
     FullscreenWnd& full = b.thumbs->m_wndFullscreen;
     EXPECT_TRUE(full.isVisible());
     EXPECT_EQ(1, full.m_nCurrent); // c.png is the second loaded picture
+    ASSERT_TRUE(WaitFor([&] { return !full.IsDecoding(); }));
     EXPECT_EQ(30u, full.m_image.columns());
     EXPECT_EQ(1.0, full.m_dZoom);
     EXPECT_EQ(Qt::ApplicationModal, full.windowModality());
