@@ -1,5 +1,7 @@
 #include "browser/FullscreenWnd.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -334,10 +336,13 @@ void FullscreenWnd::OnExit()
 {
     m_bDragging = false;
     hide();
-    // Nothing is kept for a window nobody sees.
+    // Nothing is kept for a window nobody sees, and the heap gives the
+    // picture's pages back: the allocator keeps freed blocks of this size
+    // for itself otherwise.
     CancelDecode();
     ReleasePicture();
     m_menu.reset();
+    malloc_trim(0);
 }
 
 void FullscreenWnd::InsertPicture(int index, const QString& path)
