@@ -425,12 +425,16 @@ int main(int argc, char** argv)
         wnd.show();
         std::vector<double> steps;
         wnd.m_nCurrent = -1 + int(photos.size()); // Next shows photo 0
-        wnd.OnNextPhoto();
-        paint();
+        // The picture is decoded on the window's own thread: a step ends when it arrives.
+        auto nextPhoto = [&] {
+            wnd.OnNextPhoto();
+            RunUntil([&] { return !wnd.IsDecoding(); });
+            paint();
+        };
+        nextPhoto();
         for (int i = 0; i < kPhotos; ++i) {
             const auto start = Clock::now();
-            wnd.OnNextPhoto();
-            paint();
+            nextPhoto();
             steps.push_back(Ms(start));
         }
         QStringList lines;

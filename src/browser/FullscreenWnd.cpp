@@ -1,7 +1,11 @@
 #include "browser/FullscreenWnd.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -9,12 +13,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QThreadPool>
 
 #include "batch/BatchResources.h"
 #include "common/ImageHelpers.h"
-#include "framework/ImageLibraryLimits.h"
+#include "framework/ImageLibraryStop.h"
 #include "framework/MenuResource.h"
-#include "framework/RegularFile.h"
+#include "framework/PoolTask.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -23,35 +28,41 @@ constexpr double kZoomStep = 0.1;
 constexpr double kZoomMin = 0.1;
 constexpr double kZoomMax = 2.0;
 
-// The whole file through its bytes, upright. A picture decoded with only a
-// warning (a JPEG missing its last bytes, a PNG with a known-incorrect
-// profile) is kept; an error leaves `image` empty.
-bool ReadPicture(const QString& path, Magick::Image& image)
+// A stale decode that ignores its stop flag (the PNG reader does) may still
+// run beside the newest one; a third waits for one of them to end.
+constexpr int kDecodeThreads = 2;
+
+const QEvent::Type kPictureReady = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+std::mutex& HookMutex()
 {
-    // Regular files only, bounded: a FIFO would block the user-interface thread.
-    QByteArray bytes;
-    if (RegularFile::Read(path, 0, ImageLibraryLimits::kMaxPictureFileBytes, bytes) !=
-            RegularFile::Status::Ok ||
-        bytes.isEmpty())
-        return false;
-    try {
-        Magick::Image decoded;
-        decoded.quiet(true); // warnings are not thrown
-        decoded.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
-        if (decoded.columns() == 0 || decoded.rows() == 0)
-            return false;
-        AutoOrientImage(decoded);
-        image = decoded;
-        return true;
-    } catch (const Magick::Exception&) {
-        return false;
-    }
+    static std::mutex mutex;
+    return mutex;
+}
+
+FullscreenWnd::DecodeHook& Hook()
+{
+    static FullscreenWnd::DecodeHook hook;
+    return hook;
+}
+
+// The size of a picture of `full` size scaled to cover `screen`, both sides
+// at least the screen's; never above `full`.
+QSize CoverSize(const QSize& full, const QSize& screen)
+{
+    const double scale =
+        std::min(1.0, std::max(double(screen.width()) / full.width(), double(screen.height()) / full.height()));
+    return QSize(std::clamp(int(std::ceil(full.width() * scale)), 1, full.width()),
+                 std::clamp(int(std::ceil(full.height() * scale)), 1, full.height()));
 }
 
 } // namespace
 
-FullscreenWnd::FullscreenWnd() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+FullscreenWnd::FullscreenWnd()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_results(this, kPictureReady),
+      m_decoders(std::make_unique<QThreadPool>())
 {
+    m_decoders->setMaxThreadCount(kDecodeThreads);
     RegisterBatchMenus();
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -69,7 +80,18 @@ FullscreenWnd::FullscreenWnd() : QWidget(nullptr, Qt::Window | Qt::FramelessWind
     AddUpdateCommandUI(ID_FULLSCREEN_ZOOM_OUT, [this](CCmdUI* ui) { ui->Enable(m_dZoom > kZoomMin); });
 }
 
-FullscreenWnd::~FullscreenWnd() = default;
+FullscreenWnd::~FullscreenWnd()
+{
+    CancelDecode();
+    m_decoders->waitForDone();
+    m_results.Clear();
+}
+
+void FullscreenWnd::SetDecodeHook(DecodeHook hook)
+{
+    const std::lock_guard<std::mutex> lock(HookMutex());
+    Hook() = std::move(hook);
+}
 
 int FullscreenWnd::OnCreate(QWidget* over)
 {
@@ -108,44 +130,140 @@ bool FullscreenWnd::HasPicture() const
 
 void FullscreenWnd::LoadCurrent()
 {
-    Magick::Image picture;
-    const bool read = m_nCurrent >= 0 && m_nCurrent < int(m_pictures.size()) &&
-                      ReadPicture(m_pictures[m_nCurrent], picture);
-    m_image = read ? picture : Magick::Image();
-    PictureChanged();
+    CancelDecode();
+    ReleasePicture(); // black with the new name until the picture comes
     UpdatePanLimits();
+    update();
+    if (m_nCurrent < 0 || m_nCurrent >= int(m_pictures.size()))
+        return;
+    auto job = std::make_shared<Job>();
+    m_job = job;
+    const std::uint64_t generation = m_generation;
+    const QString path = m_pictures[m_nCurrent];
+    const QSize screen = size();
+    m_decoders->start(new PoolTask([this, job, generation, path, screen] {
+        std::unique_ptr<Decoded> decoded;
+        {
+            const ImageLibraryStop::Scope scope(job->stop);
+            decoded = Decode(path, screen);
+        }
+        // A decode nobody waits for is dropped here; one whose flag rises
+        // later is dropped by its generation.
+        if (!decoded || job->stop.load())
+            return;
+        decoded->generation = generation;
+        m_results.Push(std::move(decoded));
+    }));
 }
 
-void FullscreenWnd::PictureChanged()
+std::unique_ptr<FullscreenWnd::Decoded> FullscreenWnd::Decode(const QString& path, const QSize& screen)
 {
-    m_bitmap = QImage();
-    m_reduced = QImage();
-    if (m_image.columns() == 0 || m_image.rows() == 0)
-        return;
-    try {
-        // An opaque picture is its own flattening.
-        Magick::Image flat = m_image;
-        if (m_image.matte()) {
-            flat = Magick::Image(Magick::Geometry(unsigned(m_image.columns()), unsigned(m_image.rows())),
-                                 Magick::Color("black"));
-            flat.composite(m_image, 0, 0, Magick::OverCompositeOp);
+    {
+        DecodeHook hook;
+        {
+            const std::lock_guard<std::mutex> lock(HookMutex());
+            hook = Hook();
         }
+        if (hook)
+            hook(path);
+    }
+    auto decoded = std::make_unique<Decoded>();
+    // A picture decoded with only a warning (a JPEG missing its last bytes, a
+    // PNG with a known-incorrect profile) is kept; the reader takes regular
+    // files only, within the picture bound.
+    Magick::Image picture;
+    QSize full;
+    if (!LoadImageReduced(picture, path, 0, screen, &full) || ImageLibraryStop::Requested())
+        return ImageLibraryStop::Requested() ? nullptr : std::move(decoded);
+    if (picture.columns() == 0 || picture.rows() == 0 || full.isEmpty())
+        return decoded;
+    try {
+        // What the reader could not reduce (all but JPEG) is shrunk here to
+        // cover the screen; a little more than that is kept as it is.
+        const QSize cover = screen.isEmpty() ? full : CoverSize(full, screen);
+        if (4 * picture.columns() > 5 * unsigned(cover.width()) ||
+            4 * picture.rows() > 5 * unsigned(cover.height())) {
+            Magick::Geometry exact(unsigned(cover.width()), unsigned(cover.height()));
+            exact.aspect(true);
+            picture.scale(exact);
+        }
+        // An opaque picture is its own flattening.
+        Magick::Image flat = picture;
+        if (picture.matte()) {
+            flat = Magick::Image(Magick::Geometry(unsigned(picture.columns()), unsigned(picture.rows())),
+                                 Magick::Color("black"));
+            flat.composite(picture, 0, 0, Magick::OverCompositeOp);
+        }
+        if (ImageLibraryStop::Requested())
+            return nullptr;
         // Raw bitmap bytes are blue, green, red, opacity: opaque after the
         // flattening, and read as RGB32 the fourth byte is ignored.
         const QImage raw = ImageToHBitmap(flat, false);
-        if (!raw.isNull())
-            m_bitmap = raw.convertToFormat(QImage::Format_RGB32);
+        if (raw.isNull())
+            return decoded;
+        decoded->bitmap = raw.convertToFormat(QImage::Format_RGB32);
+        decoded->image = picture;
+        decoded->fullSize = full;
     } catch (const Magick::Exception&) {
-        m_bitmap = QImage();
+        return ImageLibraryStop::Requested() ? nullptr : std::make_unique<Decoded>();
     }
+    return decoded;
+}
+
+bool FullscreenWnd::DecodersIdle() const
+{
+    return m_decoders->activeThreadCount() == 0;
+}
+
+void FullscreenWnd::CancelDecode()
+{
+    ++m_generation;
+    if (m_job)
+        m_job->stop.store(true);
+    m_job.reset();
+    // Decodes not begun yet are dropped unrun.
+    m_decoders->clear();
+    m_results.Clear();
+}
+
+bool FullscreenWnd::event(QEvent* event)
+{
+    if (event->type() == kPictureReady) {
+        OnPictureReady();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void FullscreenWnd::OnPictureReady()
+{
+    for (std::unique_ptr<Decoded>& decoded : m_results.TakeAll()) {
+        if (decoded->generation != m_generation || !m_job)
+            continue; // a stale picture never replaces a newer one
+        m_job.reset();
+        m_image = std::move(decoded->image);
+        m_bitmap = std::move(decoded->bitmap);
+        m_reduced = QImage();
+        m_pictureSize = m_bitmap.isNull() ? QSize() : decoded->fullSize;
+        UpdatePanLimits();
+        update();
+    }
+}
+
+void FullscreenWnd::ReleasePicture()
+{
+    m_image = Magick::Image();
+    m_bitmap = QImage();
+    m_reduced = QImage();
+    m_pictureSize = QSize();
 }
 
 void FullscreenWnd::UpdatePanLimits()
 {
     m_nMaxPanX = 0;
     m_nMaxPanY = 0;
-    const double w = HasPicture() ? double(m_image.columns()) : 0.0;
-    const double h = HasPicture() ? double(m_image.rows()) : 0.0;
+    const double w = HasPicture() ? double(m_pictureSize.width()) : 0.0;
+    const double h = HasPicture() ? double(m_pictureSize.height()) : 0.0;
     const int clientW = width();
     const int clientH = height();
     if (clientW < m_dZoom * w)
@@ -162,8 +280,8 @@ void FullscreenWnd::UpdatePanLimits()
 
 QRect FullscreenWnd::SetupMapping() const
 {
-    const double w = double(m_image.columns());
-    const double h = double(m_image.rows());
+    const double w = double(m_pictureSize.width());
+    const double h = double(m_pictureSize.height());
     const int extentX = int(w * m_dZoom);
     const int extentY = int(h * m_dZoom);
     const int originX = m_nPanX + int((width() - w * m_dZoom) * 0.5);
@@ -218,6 +336,13 @@ void FullscreenWnd::OnExit()
 {
     m_bDragging = false;
     hide();
+    // Nothing is kept for a window nobody sees, and the heap gives the
+    // picture's pages back: the allocator keeps freed blocks of this size
+    // for itself otherwise.
+    CancelDecode();
+    ReleasePicture();
+    m_menu.reset();
+    malloc_trim(0);
 }
 
 void FullscreenWnd::InsertPicture(int index, const QString& path)
@@ -235,7 +360,7 @@ void FullscreenWnd::ClearPictures()
     m_nCurrent = 0;
 }
 
-const QImage& FullscreenWnd::ScaledBelowOne(const QSize& size)
+const QImage& FullscreenWnd::ScaledDown(const QSize& size)
 {
     if (m_reduced.size() != size)
         m_reduced = m_bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -251,10 +376,10 @@ void FullscreenWnd::paintEvent(QPaintEvent* event)
         const QRect target = SetupMapping();
         const QRect visible = target.intersected(dirty);
         if (!visible.isEmpty()) {
-            if (m_dZoom == 1.0) {
+            if (target.size() == m_bitmap.size()) {
                 painter.drawImage(visible.topLeft(), m_bitmap, visible.translated(-target.topLeft()));
-            } else if (m_dZoom < 1.0) {
-                const QImage& reduced = ScaledBelowOne(target.size());
+            } else if (target.width() <= m_bitmap.width() && target.height() <= m_bitmap.height()) {
+                const QImage& reduced = ScaledDown(target.size());
                 painter.drawImage(visible.topLeft(), reduced, visible.translated(-target.topLeft()));
             } else {
                 // Only the part on the screen is scaled.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -11,13 +14,20 @@
 #include <Magick++.h>
 
 #include "framework/CCmdTarget.h"
+#include "framework/ResultQueue.h"
 
 class QMenu;
+class QThreadPool;
 
 // A frameless window over the whole screen showing one picture of a list on
 // black, scaled by the zoom, centred and panned, its file name at the bottom
 // centre. Esc (released) or Exit hides it; the right button offers menu 9332.
-// Application-modal while shown. User-interface thread only.
+// Application-modal while shown. User-interface thread only, except for the
+// decoding: a picture is decoded on the window's own threads at the size of
+// the window (the zoom and pan work on its full size), and shown when it
+// arrives; until then the window is black with the name. A newer step or
+// Exit raises the decode's stop flag, and its result is dropped. Destruction
+// waits for the decoding threads.
 class FullscreenWnd : public QWidget, public CCmdTarget
 {
     Q_OBJECT
@@ -32,9 +42,19 @@ public:
     // Places the window over the screen; 0.
     int OnCreate(QWidget* over = nullptr);
 
-    // Reads the picture at m_nCurrent (an empty picture when it cannot be
-    // read) and recomputes the pan limits.
+    // Lets the picture shown go and starts decoding the one at m_nCurrent;
+    // when it arrives (an empty picture when it cannot be read) the pan limits
+    // are recomputed and the window repainted.
     void LoadCurrent();
+    // The decode of the picture at m_nCurrent has not arrived yet (tests).
+    bool IsDecoding() const { return m_job != nullptr; }
+    // No decoding thread runs, stale ones included (tests).
+    bool DecodersIdle() const;
+
+    // Called on a decoding thread before each decode, inside its stop scope
+    // (tests hold a decode with it).
+    using DecodeHook = std::function<void(const QString& path)>;
+    static void SetDecodeHook(DecodeHook hook);
     void UpdatePanLimits();
     // Where the picture lies in the window: extent = picture size x zoom,
     // origin = pan + half the spare room, each truncated.
@@ -67,6 +87,7 @@ public:
     QPoint m_ptLast;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -76,15 +97,38 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // One decode's outcome, made on a decoding thread.
+    struct Decoded
+    {
+        std::uint64_t generation = 0;
+        Magick::Image image; // at most about the window's size; empty when unreadable
+        QImage bitmap;       // `image` flattened on black, RGB32
+        QSize fullSize;      // the picture's upright size in the file
+    };
+    // One decode in flight; its flag is raised when nobody waits for it.
+    struct Job
+    {
+        std::atomic<bool> stop{false};
+    };
+
+    static std::unique_ptr<Decoded> Decode(const QString& path, const QSize& screen);
+    // Raises the current decode's stop flag and drops what it would give.
+    void CancelDecode();
+    void OnPictureReady();
+    void ReleasePicture();
     void OnRButtonUp(const QPoint& globalPos);
-    // The shown picture flattened on black, once per picture.
-    void PictureChanged();
-    // The picture scaled down to the zoom, area-averaged, once per zoom below 1.
-    const QImage& ScaledBelowOne(const QSize& size);
+    // The bitmap scaled down to `size`, area-averaged, once per size.
+    const QImage& ScaledDown(const QSize& size);
     bool HasPicture() const;
 
     QImage m_bitmap;         // the flattened picture, RGB32; null without a picture
-    QImage m_reduced;        // m_bitmap at the last zoom below 1
+    QImage m_reduced;        // m_bitmap at the last size below its own
+    QSize m_pictureSize;     // the shown picture's full size: zoom and pan work on it
     bool m_bEscDown = false; // the Esc press came to this window
     std::unique_ptr<QMenu> m_menu;
+
+    std::uint64_t m_generation = 0; // of the decode whose result is wanted
+    std::shared_ptr<Job> m_job;     // that decode; null when none is awaited
+    ResultQueue<Decoded> m_results;
+    std::unique_ptr<QThreadPool> m_decoders; // last: goes first, waiting for its threads
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
+#include "framework/ImageLibraryStop.h"
 #include "framework/PoolTask.h"
 
 namespace {
@@ -63,8 +65,8 @@ QString FileName(const QString& path)
 
 ThumbnailLoad::ThumbnailLoad(QObject* receiver, QString folder, Scanner scanner, QThreadPool* decoders,
                              int decodeThreads)
-    : m_receiver(receiver), m_strFolder(std::move(folder)), m_scanner(std::move(scanner)),
-      m_decoders(decoders), m_nDecodeThreads(std::max(decodeThreads, 1))
+    : m_strFolder(std::move(folder)), m_scanner(std::move(scanner)), m_decoders(decoders),
+      m_nDecodeThreads(std::max(decodeThreads, 1)), m_queue(receiver, WM_THUMBNAIL_READY)
 {
     m_list.Create(kCell, kCell);
 }
@@ -80,32 +82,32 @@ void ThumbnailLoad::SetDecodeHook(DecodeHook hook)
 void ThumbnailLoad::Stop()
 {
     m_bStop.store(true);
-    std::deque<RecordPtr> dropped;
-    const std::lock_guard<std::mutex> lock(m_lock);
-    dropped.swap(m_queue);
+    m_queue.Clear();
 }
 
-std::deque<ThumbnailLoad::RecordPtr> ThumbnailLoad::TakeAll()
+std::function<void()> ThumbnailLoad::Task(const std::shared_ptr<ThumbnailLoad>& self, std::function<void()> work)
 {
-    std::deque<RecordPtr> taken;
-    const std::lock_guard<std::mutex> lock(m_lock);
-    taken.swap(m_queue);
-    return taken;
+    // The count drops when the last copy of the task goes: after it ran, or
+    // when the pool deletes it unrun.
+    struct Busy
+    {
+        explicit Busy(std::shared_ptr<ThumbnailLoad> l) : load(std::move(l)) { ++load->m_nRunning; }
+        ~Busy() { --load->m_nRunning; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+        std::shared_ptr<ThumbnailLoad> load;
+    };
+    auto busy = std::make_shared<Busy>(self);
+    return [busy, work = std::move(work)] { work(); };
 }
 
 void ThumbnailLoad::Push(RecordPtr record)
 {
-    bool wasEmpty = false;
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        // A stopped load is never shown: its rows go nowhere.
-        if (m_bStop.load())
-            return;
-        wasEmpty = m_queue.empty();
-        m_queue.push_back(std::move(record));
-    }
-    if (wasEmpty && m_receiver)
-        QCoreApplication::postEvent(m_receiver, new QEvent(WM_THUMBNAIL_READY));
+    // A stopped load is never shown: its rows go nowhere. A row pushed just
+    // as the flag rises stays queued in the dead load and goes with it.
+    if (m_bStop.load())
+        return;
+    m_queue.Push(std::move(record));
 }
 
 void ThumbnailLoad::Run(const std::shared_ptr<ThumbnailLoad>& self)
@@ -149,7 +151,7 @@ void ThumbnailLoad::Fill(const std::shared_ptr<ThumbnailLoad>& self, const QStri
     // the load is stopped; the pool bounds how many files are in flight.
     const int decoders = std::min(n, m_nDecodeThreads);
     for (int t = 0; t < decoders && !m_bStop.load(); ++t)
-        m_decoders->start(new PoolTask([self] { self->Decode(); }));
+        m_decoders->start(new PoolTask(Task(self, [self] { self->Decode(); })));
 }
 
 void ThumbnailLoad::Decode()
@@ -165,13 +167,23 @@ void ThumbnailLoad::Decode()
             return;
         const QString path = std::as_const(m_files).at(i);
         bool loaded = false;
-        try {
-            if (const DecodeHook hook = CurrentHook())
-                hook(path);
-            loaded = m_list.LoadThumbnail(path, i + 1);
-        } catch (...) {
-            // Whatever one file throws fails that file only.
-            loaded = false;
+        {
+            // A stop ends the decode at its next progress report; what such a
+            // decode gave (written into this load's own list) is never shown.
+            const ImageLibraryStop::Scope scope(m_bStop);
+            const DecodeHook hook = CurrentHook();
+            try {
+                if (hook)
+                    hook(path, false);
+                loaded = m_list.LoadThumbnail(path, i + 1);
+            } catch (...) {
+                // Whatever one file throws fails that file only.
+                loaded = false;
+            }
+            if (hook)
+                hook(path, true);
+            if (ImageLibraryStop::Requested())
+                return;
         }
         auto record = std::make_unique<Record>();
         record->nItem = i;

@@ -4,14 +4,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include "common/ThumbnailItem.h"
 #include "common/ThumbnailList.h"
+#include "framework/ResultQueue.h"
 
 class QObject;
 class QThreadPool;
@@ -19,9 +18,10 @@ class QThreadPool;
 // One load of one folder into a thumbnail view: its own image list, its queue
 // of finished rows and its stop flag. The view keeps the current load; the
 // loader threads keep a reference each, so a load whose folder was left lives
-// on until its last thread ends, its rows never shown. The queue protocol is
-// the usual one: a worker appends under the lock and posts the ready event to
-// the receiver only when the queue was empty.
+// on until its last thread ends, its rows never shown. Its stop flag also
+// ends a decode in progress at the image library's next progress report; the
+// result of such a decode is dropped. The receiver outlives every thread of
+// every load it is given to (the view waits for them when it goes).
 class ThumbnailLoad
 {
 public:
@@ -41,8 +41,10 @@ public:
 
     // Returns the pictures of a folder in row order; reads `stop` between entries.
     using Scanner = std::function<QStringList(const QString& folder, const std::atomic<bool>* stop)>;
-    // Called on a decoding thread before each file (tests hold a decode with it).
-    using DecodeHook = std::function<void(const QString& path)>;
+    // Called on a decoding thread before (`done` false) and after each file's
+    // decode, inside its stop scope (tests hold a decode with it and see the
+    // stop flag raised).
+    using DecodeHook = std::function<void(const QString& path, bool done)>;
 
     static constexpr int kCell = 64;
 
@@ -58,7 +60,14 @@ public:
     bool Stopped() const { return m_bStop.load(); }
 
     // User-interface thread: every queued record, front first.
-    std::deque<RecordPtr> TakeAll();
+    std::deque<RecordPtr> TakeAll() { return m_queue.TakeAll(); }
+
+    // No thread of this load runs or waits to run (tests: "nothing more arrives").
+    bool Idle() const { return m_nRunning.load() == 0; }
+
+    // `work` as a pool task of this load: the load counts as busy from here
+    // until the task has run or the pool has dropped it.
+    static std::function<void()> Task(const std::shared_ptr<ThumbnailLoad>& self, std::function<void()> work);
 
     const QString& Folder() const { return m_strFolder; }
     ThumbnailList& List() { return m_list; }
@@ -75,16 +84,15 @@ private:
     void Decode();
     void Push(RecordPtr record);
 
-    QPointer<QObject> m_receiver; // read on worker threads only to post to it
-    const QString m_strFolder;    // this load's own copy of the folder path
+    const QString m_strFolder; // this load's own copy of the folder path
     const Scanner m_scanner;
     QThreadPool* const m_decoders; // the view's pool; outlives every load
     const int m_nDecodeThreads;
 
     ThumbnailList m_list;
     std::atomic<bool> m_bStop{false};
-    std::mutex m_lock; // guards m_queue
-    std::deque<RecordPtr> m_queue;
+    ResultQueue<Record> m_queue;
+    std::atomic<int> m_nRunning{0}; // tasks started and not yet gone
 
     QStringList m_files;        // written by the scan before any decoder starts
     std::atomic<int> m_next{0}; // next file to decode

@@ -98,7 +98,7 @@ void ThumbnailView::OnUpdate(CView* pSender, LPARAM lHint, const QVariant&)
     if (m_wndList)
         m_wndList->SetImageList(&m_load->List());
     std::shared_ptr<ThumbnailLoad> load = m_load;
-    m_scanPool->start(new PoolTask([load] { ThreadProc(load); }));
+    m_scanPool->start(new PoolTask(ThumbnailLoad::Task(load, [load] { ThreadProc(load); })));
 }
 
 void ThumbnailView::StopWorker()
@@ -148,6 +148,11 @@ QStringList ThumbnailView::ScanFolder(const QString& folder, const std::atomic<b
 {
     static const QStringList kExtensions = {"bmp", "jpg", "gif", "png", "tif"};
     return ScanWith(folder, kExtensions, stop);
+}
+
+bool ThumbnailView::LoaderIdle() const
+{
+    return !m_load || m_load->Idle();
 }
 
 const ThumbnailList* ThumbnailView::GetImageList() const

@@ -38,8 +38,12 @@ public:
     void OnUpdate(CView* pSender, LPARAM lHint, const QVariant& hint) override;
     void OnDraw(QPainter*) override {}
 
-    // Tells the current load to stop and drops its queued rows; never waits.
+    // Tells the current load to stop (a decode in progress too) and drops
+    // its queued rows; never waits.
     void StopWorker();
+    // No thread of the current load runs or waits to run: what it queued is
+    // all that will come (tests).
+    bool LoaderIdle() const;
 
     // The loader thread of one load: scan, placeholders, then the decoding.
     static void ThreadProc(const std::shared_ptr<ThumbnailLoad>& load);

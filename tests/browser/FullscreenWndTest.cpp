@@ -1,9 +1,13 @@
 #include "browser/FullscreenWnd.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
 
+#include "framework/ImageLibraryStop.h"
 #include "framework/MenuResource.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
@@ -16,6 +20,69 @@
 using namespace browser_fixtures;
 
 namespace {
+
+// Holds the window's decodes of files whose path contains a marker until
+// Open(), noting whether each saw its stop flag raised when it went on.
+class FullscreenGate
+{
+public:
+    explicit FullscreenGate(QString marker) : m_state(std::make_shared<State>())
+    {
+        m_state->marker = std::move(marker);
+        FullscreenWnd::SetDecodeHook([state = m_state](const QString& path) {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            if (!path.contains(state->marker))
+                return;
+            ++state->held;
+            state->cv.wait(lock, [&] { return state->open; });
+            --state->held;
+            if (ImageLibraryStop::Requested())
+                ++state->stopped;
+        });
+    }
+    ~FullscreenGate()
+    {
+        FullscreenWnd::SetDecodeHook({});
+        Open();
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->open = true;
+        m_state->cv.notify_all();
+    }
+    int Held()
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->held;
+    }
+    int Stopped()
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->stopped;
+    }
+
+private:
+    struct State
+    {
+        QString marker;
+        std::mutex mutex;
+        std::condition_variable cv;
+        int held = 0;
+        int stopped = 0;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+bool HasWhiteNear(const QImage& shot, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (shot.pixelColor(x, y).lightness() > 200)
+                return true;
+    return false;
+}
 
 class FullscreenWndTest : public ::testing::Test
 {
@@ -34,6 +101,18 @@ protected:
         m_wnd.m_pictures = {path};
         m_wnd.m_nCurrent = 0;
         m_wnd.LoadCurrent();
+        ASSERT_TRUE(Decoded());
+    }
+    // Waits until the shown picture's decode has arrived.
+    bool Decoded() { return WaitFor([&] { return !m_wnd.IsDecoding(); }); }
+    // Waits until no decode runs, stale ones included, and their posted
+    // results are delivered: nothing more arrives after this.
+    bool AllDecodesEnded()
+    {
+        if (!WaitFor([&] { return m_wnd.DecodersIdle(); }))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
     }
     bool Enabled(UINT id) { return m_wnd.IsCommandEnabled(id); }
 
@@ -146,6 +225,7 @@ TEST_P(FullscreenStepTest, StepsWrapAround)
         m_wnd.m_pictures.append(Picture(qPrintable(QString("p%1.png").arg(i)), 10 + i, 10));
     m_wnd.m_nCurrent = c.from;
     c.next ? m_wnd.OnNextPhoto() : m_wnd.OnPreviousPhoto();
+    ASSERT_TRUE(Decoded());
     EXPECT_EQ(c.to, m_wnd.m_nCurrent);
     if (c.pictures > 0) {
         EXPECT_EQ(unsigned(10 + c.to), m_wnd.m_image.columns());
@@ -199,6 +279,7 @@ TEST_P(FullscreenUnreadableTest, ShowsBlackWithTheNameAndNoLimits)
         c.bytes.isEmpty() ? QString::fromLatin1(c.path) : WriteBytes(m_dir.path(), c.path, c.bytes);
     m_wnd.m_pictures.append(path);
     m_wnd.OnNextPhoto();
+    ASSERT_TRUE(Decoded());
     EXPECT_EQ(0u, m_wnd.m_image.columns());
     EXPECT_EQ(0, m_wnd.m_nMaxPanX);
     EXPECT_EQ(0, m_wnd.m_nMaxPanY);
@@ -231,6 +312,7 @@ TEST_F(FullscreenWndTest, HostileFilesShowBlackWithTheName)
         ASSERT_GT(m_wnd.m_nMaxPanX, 0);
         m_wnd.m_pictures.append(f.path);
         m_wnd.OnNextPhoto();
+        ASSERT_TRUE(Decoded());
         ASSERT_EQ(m_wnd.m_nCurrent, 1);
         EXPECT_EQ(m_wnd.m_image.columns(), f.decodes ? 64u : 0u);
         EXPECT_EQ(m_wnd.m_nMaxPanX, 0);
@@ -342,6 +424,7 @@ TEST_F(FullscreenWndTest, OpenShowsThatPictureAtOriginalSizeOverTheScreen)
     m_wnd.m_nPanX = 7;
     m_wnd.Open(1);
     EXPECT_TRUE(m_wnd.isVisible());
+    ASSERT_TRUE(Decoded());
     EXPECT_EQ(1, m_wnd.m_nCurrent);
     EXPECT_EQ(30u, m_wnd.m_image.columns());
     EXPECT_EQ(1.0, m_wnd.m_dZoom);
@@ -349,5 +432,121 @@ TEST_F(FullscreenWndTest, OpenShowsThatPictureAtOriginalSizeOverTheScreen)
     EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), m_wnd.geometry());
     m_wnd.OnExit();
 }
+
+// --- Decoding off the user-interface thread ---------------------------------------
+
+TEST_F(FullscreenWndTest, OpensAtOnceBlackWithTheNameThenShowsThePicture)
+{
+    FullscreenGate gate("slow");
+    m_wnd.m_pictures = {Picture("slow.png", 400, 300, "red")};
+    m_wnd.Open(0);
+    ASSERT_TRUE(WaitFor([&] { return gate.Held() == 1; }));
+    EXPECT_TRUE(m_wnd.isVisible());
+    EXPECT_TRUE(m_wnd.IsDecoding());
+    m_wnd.resize(1024, 768);
+    QImage shot = m_wnd.grab().toImage();
+    EXPECT_EQ(QColor(Qt::black), shot.pixelColor(512, 384));
+    EXPECT_TRUE(HasWhiteNear(shot, QRect(400, 700, 224, 68)));
+
+    gate.Open();
+    ASSERT_TRUE(Decoded());
+    shot = m_wnd.grab().toImage();
+    EXPECT_EQ(QColor(Qt::red), shot.pixelColor(512, 384));
+    EXPECT_EQ(0, gate.Stopped());
+    m_wnd.OnExit();
+}
+
+TEST_F(FullscreenWndTest, AStepDuringADecodeShowsOnlyTheNewPicture)
+{
+    FullscreenGate gate("first");
+    m_wnd.m_pictures = {Picture("first.png", 400, 300, "red"), Picture("second.png", 200, 100, "blue")};
+    m_wnd.m_nCurrent = 0;
+    m_wnd.LoadCurrent();
+    ASSERT_TRUE(WaitFor([&] { return gate.Held() == 1; }));
+    m_wnd.OnNextPhoto();
+    ASSERT_TRUE(Decoded());
+    EXPECT_EQ(200u, m_wnd.m_image.columns());
+
+    // The first decode goes on with its stop flag raised; nothing of it shows.
+    gate.Open();
+    ASSERT_TRUE(AllDecodesEnded());
+    EXPECT_EQ(1, gate.Stopped());
+    EXPECT_EQ(1, m_wnd.m_nCurrent);
+    EXPECT_EQ(200u, m_wnd.m_image.columns());
+    EXPECT_EQ(QColor(Qt::blue), m_wnd.grab().toImage().pixelColor(512, 384));
+}
+
+TEST_F(FullscreenWndTest, EscStopsTheDecodeAndLetsThePictureGo)
+{
+    m_wnd.m_pictures = {Picture("shown.png", 400, 300, "red"), Picture("held.png", 200, 100, "blue")};
+    m_wnd.Open(0);
+    ASSERT_TRUE(Decoded());
+    ASSERT_EQ(400u, m_wnd.m_image.columns());
+    m_wnd.resize(1024, 768);
+
+    // Esc while the next picture decodes.
+    FullscreenGate gate("held");
+    m_wnd.OnNextPhoto();
+    ASSERT_TRUE(WaitFor([&] { return gate.Held() == 1; }));
+    QTest::keyPress(&m_wnd, Qt::Key_Escape);
+    QTest::keyRelease(&m_wnd, Qt::Key_Escape);
+    EXPECT_FALSE(m_wnd.isVisible());
+    EXPECT_FALSE(m_wnd.IsDecoding());
+    gate.Open();
+    ASSERT_TRUE(AllDecodesEnded());
+    EXPECT_EQ(1, gate.Stopped());
+    EXPECT_EQ(0u, m_wnd.m_image.columns());
+    EXPECT_EQ(QColor(Qt::black), m_wnd.grab().toImage().pixelColor(512, 384));
+
+    // Esc on a shown picture lets it go too.
+    m_wnd.Open(0);
+    ASSERT_TRUE(Decoded());
+    ASSERT_EQ(400u, m_wnd.m_image.columns());
+    m_wnd.OnExit();
+    EXPECT_EQ(0u, m_wnd.m_image.columns());
+}
+
+struct ScreenCopyCase
+{
+    const char* name;
+    const char* format;
+    int width, height;
+};
+
+void PrintTo(const ScreenCopyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FullscreenScreenCopyTest : public FullscreenWndTest, public ::testing::WithParamInterface<ScreenCopyCase>
+{
+};
+
+// A picture larger than the window is kept at about the window's size; zoom
+// and pan still work on its full size.
+TEST_P(FullscreenScreenCopyTest, KeepsAWindowSizedCopyAndPansOverTheFullSize)
+{
+    const ScreenCopyCase& c = GetParam();
+    Show(WritePicture(m_dir.path(), "big.img", c.width, c.height, "green", c.format));
+    const unsigned w = m_wnd.m_image.columns();
+    const unsigned h = m_wnd.m_image.rows();
+    EXPECT_TRUE(w >= 1024 && h >= 768) << w << "x" << h;
+    EXPECT_TRUE(4 * w <= 5 * 1024 || 4 * h <= 5 * 768) << w << "x" << h;
+    EXPECT_EQ((c.width - 1024) / 2, m_wnd.m_nMaxPanX);
+    EXPECT_EQ((c.height - 768) / 2, m_wnd.m_nMaxPanY);
+    EXPECT_EQ(QRect(512 - c.width / 2, 384 - c.height / 2, c.width, c.height), m_wnd.SetupMapping());
+    const QImage shot = m_wnd.grab().toImage();
+    for (const QPoint& at : {QPoint(512, 384), QPoint(2, 2)}) {
+        const QColor colour = shot.pixelColor(at); // JPEG: a step off
+        EXPECT_LE(std::abs(colour.red()) + std::abs(colour.green() - 128) + std::abs(colour.blue()), 6)
+            << colour.name().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FullscreenScreenCopyTest,
+                         ::testing::Values(ScreenCopyCase{"png", "PNG", 3000, 2000},
+                                           ScreenCopyCase{"jpeg", "JPEG", 4000, 3000},
+                                           ScreenCopyCase{"tallJpeg", "JPEG", 1100, 6000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

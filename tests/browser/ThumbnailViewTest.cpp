@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 
@@ -209,9 +210,15 @@ TEST_F(ThumbnailLoadTest, SwitchMidLoadReturnsAtOnceAndNeverShowsTheFirstFolder)
     b.Select(m_dir.path()); // returns while the first folder's decodes are held
     EXPECT_GT(gate.Held(), 0);
     ASSERT_TRUE(WaitFor([&] { return b.Model().Count() == 3; })); // placeholders, though decoders are busy
+    const int held = gate.Held();
     gate.Open();
     ASSERT_TRUE(WaitFor([&] { return b.AllSettled(3); }));
-    QTest::qWait(50);
+    // The held decodes went on with their stop flag raised, so the image
+    // library ends them at once; their rows never came.
+    ASSERT_TRUE(WaitFor([&] { return gate.DoneWith(first.path()) == held; }));
+    EXPECT_EQ(held, gate.ReleasedStopped());
+    EXPECT_EQ(held, gate.DoneStopped());
+    ASSERT_TRUE(WaitUntilLoaderIdle(*b.thumbs));
     for (const QString& path : shown)
         EXPECT_FALSE(path.startsWith(first.path())) << path.toStdString();
     EXPECT_EQ("a.jpg", b.Model().At(0).text);
@@ -219,19 +226,47 @@ TEST_F(ThumbnailLoadTest, SwitchMidLoadReturnsAtOnceAndNeverShowsTheFirstFolder)
     EXPECT_LE(gate.SeenWith(first.path()), ThumbnailView::DecodeThreadCount());
 }
 
+TEST_F(ThumbnailLoadTest, LeavingAFolderEndsAJpegDecodeInProgress)
+{
+    // Decoding this one to its end takes seconds, even reduced. The stopped
+    // decode is compared with a whole one of the same file in the same run,
+    // so that a loaded machine slows both alike.
+    QTemporaryDir big;
+    ASSERT_FALSE(WriteDenseJpeg(big.path(), "huge.jpg", 16384, 8192).isEmpty());
+    DecodeGate gate("huge.jpg", DecodeGate::Release::AtOnce);
+    CollageBrowser b;
+    QElapsedTimer timer;
+    timer.start();
+    b.Select(big.path());
+    ASSERT_TRUE(WaitFor([&] { return gate.DoneWith("huge.jpg") == 1; }, 300000));
+    const qint64 whole = timer.elapsed();
+    EXPECT_EQ(0, gate.DoneStopped());
+
+    b.Select(m_dir.path());
+    ASSERT_TRUE(WaitFor([&] { return b.AllSettled(3); }));
+    timer.restart();
+    b.Select(big.path());
+    ASSERT_TRUE(WaitFor([&] { return gate.SeenWith("huge.jpg") == 2; }));
+    b.Select(m_dir.path());
+    ASSERT_TRUE(WaitFor([&] { return gate.DoneWith("huge.jpg") == 2; }, 300000));
+    const qint64 stopped = timer.elapsed();
+    EXPECT_EQ(1, gate.DoneStopped());
+    EXPECT_LT(3 * stopped, whole) << "stopped after " << stopped << " ms, whole decode " << whole << " ms";
+    ASSERT_TRUE(WaitFor([&] { return b.AllSettled(3); }));
+}
+
 TEST_F(ThumbnailLoadTest, ViewGoingAwayWaitsForHeldDecodes)
 {
-    DecodeGate gate(m_dir.path());
+    // The held decodes go on only once the view's destruction has raised
+    // their stop flag.
+    DecodeGate gate(m_dir.path(), DecodeGate::Release::OnStop);
     auto b = std::make_unique<CollageBrowser>();
     b->Select(m_dir.path());
-    ASSERT_TRUE(WaitFor([&] { return gate.Held() > 0; }));
-    std::thread opener([&] {
-        QThread::msleep(100);
-        gate.Open();
-    });
+    ASSERT_TRUE(WaitFor([&] { return gate.Held() == 3; }));
     b.reset(); // must not return before the held decodes end, nor crash after
-    opener.join();
     EXPECT_EQ(0, gate.Held());
+    EXPECT_EQ(3, gate.ReleasedStopped());
+    EXPECT_EQ(3, gate.DoneWith(m_dir.path()));
 }
 
 TEST_F(ThumbnailLoadTest, EmptyAndMissingFoldersGiveAnEmptyList)
@@ -242,7 +277,7 @@ TEST_F(ThumbnailLoadTest, EmptyAndMissingFoldersGiveAnEmptyList)
     QTemporaryDir empty;
     b.Select(empty.path());
     EXPECT_EQ(0, b.Model().Count()); // emptied at once
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitUntilLoaderIdle(*b.thumbs));
     EXPECT_EQ(0, b.Model().Count());
 }
 
@@ -257,7 +292,7 @@ TEST_F(ThumbnailLoadTest, InitialUpdateAfterNewKeepsTheListAndHintsWithoutSender
     b.folder->OnInitialUpdate();
     b.thumbs->OnUpdate(nullptr, COLLAGE_HINT_FOLDER_SELECTED, {});
     b.thumbs->OnUpdate(b.folder, COLLAGE_HINT_REDRAW, {});
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitUntilLoaderIdle(*b.thumbs));
     EXPECT_EQ(3, b.Model().Count());
     EXPECT_EQ("a.jpg", b.Model().At(0).text);
     EXPECT_EQ(list, b.thumbs->GetImageList());
@@ -419,6 +454,7 @@ TEST_F(ThumbnailLoadTest, ViewFullScreenIsOfferedOnLoadedRowsOnly)
     FullscreenWnd& full = b.thumbs->m_wndFullscreen;
     EXPECT_TRUE(full.isVisible());
     EXPECT_EQ(1, full.m_nCurrent); // c.png is the second loaded picture
+    ASSERT_TRUE(WaitFor([&] { return !full.IsDecoding(); }));
     EXPECT_EQ(30u, full.m_image.columns());
     EXPECT_EQ(1.0, full.m_dZoom);
     EXPECT_EQ(Qt::ApplicationModal, full.windowModality());
