@@ -11,6 +11,7 @@
 #include "framework/CArchive.h"
 #include "framework/CArchiveException.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/ImageLibraryStop.h"
 
 using Magick::Quantum;
 
@@ -116,6 +117,9 @@ void PreviewWorker::Run()
     // start, which inherit it) run at a lower priority.
     ImageLibraryLimits::SetThreadLimit(std::max(1, ImageLibraryLimits::HardwareThreads() - 1));
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+    // The view's destruction (Exit) must not wait for a whole build of a
+    // large photo: a stop ends it in the library, and its result is dropped.
+    const ImageLibraryStop::Scope scope(m_queue.StopFlag());
     for (;;) {
         std::unique_ptr<PreviewRequest> request;
         {
