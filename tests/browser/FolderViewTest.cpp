@@ -107,14 +107,17 @@ TEST_F(FolderViewTest, ExpandFocusAndCurrentIndexSendNothing)
     QFileSystemModel* model = m_collage.GetModel();
     m_collage.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_collage));
-    LoadedFolders loaded(model);
     tree->setFocus();
-    tree->expand(model->index(Sub("one")));
+    const QModelIndex one = model->index(Sub("one"));
+    tree->expand(one);
     // The model's gatherer thread lists the expanded folder; what its rows
-    // cause has arrived once it says the folder is loaded and the events it
-    // posted are delivered.
-    ASSERT_TRUE(WaitFor([&] { return loaded.Has(Sub("one")); }));
-    tree->collapse(model->index(Sub("one")));
+    // cause has arrived once its one row ("inner") is in and the events the
+    // listing posted are delivered.
+    ASSERT_TRUE(WaitFor([&] {
+        model->fetchMore(one);
+        return model->rowCount(one) == 1;
+    }));
+    tree->collapse(one);
     tree->selectionModel()->setCurrentIndex(model->index(Sub("two")), QItemSelectionModel::NoUpdate);
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_collageRecorder.calls.empty());
