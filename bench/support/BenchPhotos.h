@@ -20,6 +20,8 @@ constexpr unsigned kHeight = 3000;
 QStringList EnsurePhotos(const QString& dir, int count, unsigned width = kWidth, unsigned height = kHeight);
 QStringList PhotosOf(const QString& dir);
 
+// The CPUs this process may run on (its affinity mask, at least 1).
+int Cores();
 // The first line of /proc/loadavg.
 std::string LoadAverage();
 // Peak resident memory of this process so far, in KiB.
