@@ -59,20 +59,11 @@ constexpr int kCollageH = 2000;
 using Clock = std::chrono::steady_clock;
 using benchphotos::LoadAverage;
 using benchphotos::Median;
+using benchphotos::MedianOfRatios;
 
 double Ms(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Each pair ran under the same load: the median of the pairs' ratios, not a
-// ratio of medians taken at different moments.
-double PairRatio(const std::vector<double>& ours, const std::vector<double>& theirs)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
-        ratios.push_back(ours[i] / theirs[i]);
-    return Median(ratios);
 }
 
 // A camera-like photo per seed: a plasma enlarged to camera size, a sky gradient blended
@@ -304,7 +295,7 @@ int main(int argc, char** argv)
         }
         std::printf("(a) export / gm batch = %.3f (median of the pairs' ratios; target <= 1.0), medians "
                     "%.0f / %.0f ms [load %s]\n",
-                    PairRatio(ours, peer), Median(ours), Median(peer), LoadAverage().c_str());
+                    MedianOfRatios(ours, peer), Median(ours), Median(peer), LoadAverage().c_str());
         std::fflush(stdout);
         {
             QProcess child;
@@ -348,7 +339,7 @@ int main(int argc, char** argv)
         std::printf("    (value and render %.2f ms, paint %.2f ms)\n", Median(change), Median(paint));
         dlg.reject();
         std::printf("(b) opacity step / Render = %.3f (target <= 1.5), medians %.2f / %.2f ms [load %s]\n",
-                    PairRatio(step, render), Median(step), Median(render), LoadAverage().c_str());
+                    MedianOfRatios(step, render), Median(step), Median(render), LoadAverage().c_str());
     }
 
     // (c) "Top Most" until canvas and pane are updated, against one thumbnail.
@@ -369,7 +360,7 @@ int main(int argc, char** argv)
             thumb.push_back(Ms(start));
         }
         std::printf("(c) Top Most / LoadThumbnail = %.3f (target <= 1.0), medians %.2f / %.2f ms [load %s]\n",
-                    PairRatio(top, thumb), Median(top), Median(thumb), LoadAverage().c_str());
+                    MedianOfRatios(top, thumb), Median(top), Median(thumb), LoadAverage().c_str());
     }
 
     // (d) opening a collage file of the 20 photos, beside 20 tracker loads.
@@ -392,7 +383,7 @@ int main(int argc, char** argv)
             loads.push_back(Ms(start));
         }
         std::printf("(d) open of 20 photos %.0f ms, 20 PhotoTracker::Load %.0f ms, ratio %.3f [load %s]\n",
-                    Median(open), Median(loads), PairRatio(open, loads), LoadAverage().c_str());
+                    Median(open), Median(loads), MedianOfRatios(open, loads), LoadAverage().c_str());
     }
     return 0;
 }

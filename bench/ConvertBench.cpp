@@ -163,14 +163,6 @@ double VipsSequential(const QString& vips, bool chainB, const QStringList& photo
     return Ms(start);
 }
 
-double PairRatio(const std::vector<double>& ours, const std::vector<double>& theirs)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
-        ratios.push_back(ours[i] / theirs[i]);
-    return Median(ratios);
-}
-
 double OursSequential(const ConversionJob& job, const QStringList& photos, const QString& out)
 {
     const auto start = Clock::now();
@@ -221,13 +213,13 @@ void PerFile(const QString& gm, const QString& vips, const QStringList& photos, 
         std::printf(
             "(%s) per file: ConvertFile %.1f ms, gm batch %.1f ms; ratio %.3f (median of the rounds'; "
             "target <= 1.0); load %s\n",
-            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(), PairRatio(ours, theirs),
+            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(), MedianOfRatios(ours, theirs),
             LoadAverage().c_str());
         if (!vips.isEmpty())
             std::printf("(%s) per file: vips %.1f ms (%.1f ms with its start-ups); ratio %.3f (median of the "
                         "rounds'); load %s\n",
                         c.name, Median(viaVips) / photos.size(), Median(vipsWall) / photos.size(),
-                        PairRatio(ours, viaVips), LoadAverage().c_str());
+                        MedianOfRatios(ours, viaVips), LoadAverage().c_str());
     }
 }
 
@@ -349,11 +341,11 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
     std::printf(
         "(folder) ConversionThread %.0f ms, gm on every core %.0f ms; ratio %.3f (median of the rounds'; "
         "target <= 1.0); load %s\n",
-        Median(ours), Median(theirs), PairRatio(ours, theirs), LoadAverage().c_str());
+        Median(ours), Median(theirs), MedianOfRatios(ours, theirs), LoadAverage().c_str());
     if (!vips.isEmpty())
         std::printf("(folder) vips on every core %.0f ms (%.0f ms with its start-ups); ratio %.3f (median of "
                     "the rounds'); load %s\n",
-                    Median(viaVips), Median(vipsWall), PairRatio(ours, viaVips), LoadAverage().c_str());
+                    Median(viaVips), Median(vipsWall), MedianOfRatios(ours, viaVips), LoadAverage().c_str());
     std::printf("(folder) peak resident memory %.0f MiB with %d workers (target <= 2048 MiB on 8 cores)\n",
                 peak / 1024.0, workers);
 }

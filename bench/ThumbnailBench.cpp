@@ -112,14 +112,6 @@ double Side(const char* side, const QString& listFile)
     return fields[1].toDouble();
 }
 
-double PairRatio(const std::vector<double>& ours, const std::vector<double>& theirs)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
-        ratios.push_back(ours[i] / theirs[i]);
-    return Median(ratios);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -239,12 +231,12 @@ int main(int argc, char** argv)
         std::printf("vipsthumbnail %.2f ms (%.2f ms with its start-up of %.1f ms)\n",
                     Median(vipsNet) / n, Median(vipsRuns) / n, Median(vipsStartups));
     std::printf("ratio LoadThumbnail / decode floor = %.3f (median of the pairs'; target <= 1.5)\n",
-                PairRatio(ours, floors));
+                MedianOfRatios(ours, floors));
     std::printf("ratio LoadThumbnail / gm batch = %.3f (start-up subtracted; %.3f with it)\n",
-                PairRatio(ours, gmNet), PairRatio(ours, batches));
+                MedianOfRatios(ours, gmNet), MedianOfRatios(ours, batches));
     if (!vips.isEmpty())
         std::printf("ratio LoadThumbnail / vipsthumbnail = %.3f (start-up subtracted; %.3f with it)\n",
-                    PairRatio(ours, vipsNet), PairRatio(ours, vipsRuns));
+                    MedianOfRatios(ours, vipsNet), MedianOfRatios(ours, vipsRuns));
     std::printf("load %s\n", LoadAverage().c_str());
     return 0;
 }

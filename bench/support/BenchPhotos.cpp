@@ -147,4 +147,12 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double MedianOfRatios(const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+        ratios.push_back(ours[i] / theirs[i]);
+    return Median(ratios);
+}
+
 } // namespace benchphotos

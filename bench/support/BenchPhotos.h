@@ -32,5 +32,8 @@ long ResidentKb();
 double ProcessCpuSeconds();
 // Median of the values (0 for none).
 double Median(std::vector<double> values);
+// Median of ours[i] / theirs[i]: each pair ran under the same load, so its
+// ratio is fair where a ratio of medians taken at different moments is not.
+double MedianOfRatios(const std::vector<double>& ours, const std::vector<double>& theirs);
 
 } // namespace benchphotos
