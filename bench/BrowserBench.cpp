@@ -1,17 +1,22 @@
 // The picture browser under load: a batch thumbnail view of 1280 x 800
-// (offscreen) filling itself from 500 names hard-linked over 20 camera-sized
-// JPEGs, against `gm convert -size 128x128 f.jpg -thumbnail 64x64 out.bmp`
-// on the same files (as many gm processes at once as the view decodes
-// files); the user-interface thread's longest stall on a 1-ms timer while
-// loading and across a folder switch; 5000 names over small JPEGs for stall
+// (offscreen) filling itself from a folder of distinct camera-sized JPEGs,
+// against `gm convert -size 128x128 f.jpg -thumbnail 64x64 out.bmp` on the
+// same files (as many gm processes at once as the view decodes files, one
+// library thread each), in pairs, alternately first; the user-interface
+// thread's longest stall on a 1-ms timer while loading and across a switch to
+// a second folder of other photos; 5000 names over 20 small JPEGs for stall
 // and memory; the full-screen window stepping and panning a 4000 x 3000
 // photo in 1920 x 1080 against `gm convert f.jpg -resize 1920x1080 out.bmp`.
 //
-//   BrowserBench [--photos DIR]
+//   BrowserBench [--photos DIR] [--names N] [--rounds N]
 //
 // The photos are made on the first run (DIR defaults to browser-photos next
-// to the executable) and reused. gm runs as `gm batch` with a command file,
-// so its start-up is paid once per process, not per file.
+// to the executable) and reused. A folder holds N photos (100 unless told),
+// every one its own file: 500 distinct ones per folder would be 5 GB to make
+// and keep for the two folders, and 100 are still four screens of rows. The
+// small names stay links over 20 files: they measure stalls and memory per
+// row, not decoding. gm runs as `gm batch` with a command file, so its
+// start-up is paid once per process, not per file.
 
 #include <algorithm>
 #include <chrono>
@@ -23,12 +28,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
@@ -40,6 +45,7 @@
 #include "browser/FullscreenWnd.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
+#include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
 
 #include <QFileSystemModel>
@@ -53,8 +59,8 @@ using Magick::Quantum;
 
 constexpr unsigned kWidth = 4000;
 constexpr unsigned kHeight = 3000;
-constexpr int kPhotos = 20;
-constexpr int kNames = 500;
+constexpr int kSmallPhotos = 20;
+constexpr int kFullscreenPhotos = 20;
 constexpr int kSmallNames = 5000;
 
 double Ms(Clock::time_point from, Clock::time_point to = Clock::now())
@@ -126,14 +132,14 @@ void MakePhoto(int seed, const Magick::Image& grain, const QString& path, unsign
     photo.write(path.toStdString());
 }
 
-QStringList EnsurePhotos(const QString& dir, const char* stem, unsigned w, unsigned h, bool grainy)
+QStringList EnsurePhotos(const QString& dir, const char* stem, int count, unsigned w, unsigned h, bool grainy)
 {
     QDir().mkpath(dir);
     QStringList paths;
     std::vector<int> missing;
-    for (int i = 0; i < kPhotos; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QString path =
-            QDir(dir).filePath(QString("%1%2.jpg").arg(stem).arg(i, 2, 10, QLatin1Char('0')));
+            QDir(dir).filePath(QString("%1%2.jpg").arg(stem).arg(i, 3, 10, QLatin1Char('0')));
         paths << path;
         if (!QFileInfo::exists(path))
             missing.push_back(i);
@@ -150,7 +156,7 @@ QStringList EnsurePhotos(const QString& dir, const char* stem, unsigned w, unsig
         grain.addNoise(Magick::GaussianNoise);
         grain.scale(Magick::Geometry(w + 520, h + 400));
     }
-    const unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+    const unsigned workers = std::min(unsigned(benchphotos::Cores()), 8u);
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < workers; ++t) {
         threads.emplace_back([&, t] {
@@ -168,7 +174,8 @@ QStringList EnsurePhotos(const QString& dir, const char* stem, unsigned w, unsig
     return paths;
 }
 
-// `count` names in a fresh folder, each a hard link to one of the photos.
+// `count` names in a fresh folder, each a hard link to one of the photos
+// (distinct files when there are as many photos as names).
 QString LinkFolder(const QString& root, const QString& name, const QStringList& photos, int count)
 {
     const QString dir = QDir(root).filePath(name);
@@ -183,16 +190,28 @@ QString LinkFolder(const QString& root, const QString& name, const QStringList& 
     return dir;
 }
 
-// Runs the event loop until `done` holds; false after `limitMs`.
+// Runs the event loop until `done` holds; false after `limitMs`. The check
+// rides a 1-ms timer and the loop sleeps in the dispatcher between events:
+// processEvents with a time limit returns at once when nothing waits, and a
+// loop around it spun this thread through the whole load.
 bool RunUntil(const std::function<bool()>& done, double limitMs = 600000)
 {
     const auto start = Clock::now();
-    while (!done()) {
-        if (Ms(start) > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
+    if (done())
+        return true;
+    bool met = false;
+    QEventLoop loop;
+    QTimer check;
+    check.setTimerType(Qt::PreciseTimer);
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        met = done();
+        if (met || Ms(start) > limitMs)
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return met;
 }
 
 double IdleStall(StallMeter& meter, int ms)
@@ -244,9 +263,14 @@ struct Browser
 };
 
 // gm batch over `lines`, split over `processes` processes started at once;
-// wall milliseconds until the last ends.
+// wall milliseconds until the last ends. Several at once run one library
+// thread each: its default team per process only fights the others for the
+// same cores.
 double GmBatch(const QString& gm, const QStringList& lines, int processes, const QString& work)
 {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (processes > 1)
+        env.insert("OMP_NUM_THREADS", "1");
     std::vector<QStringList> parts(std::size_t(std::max(processes, 1)));
     for (int i = 0; i < lines.size(); ++i)
         parts[std::size_t(i) % parts.size()].append(lines[i]);
@@ -261,6 +285,7 @@ double GmBatch(const QString& gm, const QStringList& lines, int processes, const
         file.write(parts[p].join('\n').toLocal8Bit() + '\n');
         file.close();
         auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
         process->start(gm, {"batch", "-stop-on-error", "on", script});
         running.push_back(std::move(process));
     }
@@ -302,63 +327,97 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Magick::InitializeMagick(*argv);
     QString photosDir = QDir(QCoreApplication::applicationDirPath()).filePath("browser-photos");
+    int names = 100;
+    int rounds = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--photos")
             photosDir = QString::fromLocal8Bit(argv[i + 1]);
+        else if (std::string(argv[i]) == "--names")
+            names = std::max(24, std::atoi(argv[i + 1]));
+        else if (std::string(argv[i]) == "--rounds")
+            rounds = std::max(1, std::atoi(argv[i + 1]));
     }
     const QString gm = QStandardPaths::findExecutable("gm");
     if (gm.isEmpty()) {
         std::fprintf(stderr, "gm is not installed (apt-get install graphicsmagick)\n");
         return 2;
     }
-    const QStringList photos = EnsurePhotos(photosDir, "photo", kWidth, kHeight, true);
-    const QStringList small = EnsurePhotos(photosDir, "small", 320, 240, false);
+    // Two folders of distinct photos: the second for the switch.
+    const QStringList allPhotos = EnsurePhotos(photosDir, "photo", 2 * names, kWidth, kHeight, true);
+    const QStringList small = EnsurePhotos(photosDir, "small", kSmallPhotos, 320, 240, false);
+    const QStringList photos = allPhotos.mid(0, kFullscreenPhotos);
     qint64 bytes = 0;
-    for (const QString& p : photos)
+    for (const QString& p : allPhotos) {
         bytes += QFileInfo(p).size();
+        // Read once, so that neither side of the first pair pays the disk.
+        QFile file(p);
+        if (file.open(QIODevice::ReadOnly))
+            file.readAll();
+    }
     // Next to the photos: hard links need the same file system.
     QTemporaryDir work(QDir(photosDir).filePath("names-XXXXXX"));
-    const QString namesA = LinkFolder(work.path(), "a", photos, kNames);
-    const QString namesB = LinkFolder(work.path(), "b", photos, kNames);
+    const QString namesA = LinkFolder(work.path(), "a", allPhotos.mid(0, names), names);
+    const QString namesB = LinkFolder(work.path(), "b", allPhotos.mid(names), names);
     const QString namesSmall = LinkFolder(work.path(), "small", small, kSmallNames);
     const int threads = ThumbnailView::DecodeThreadCount();
 
-    std::printf("cores %d, decoding threads per view %d, photos %ux%u averaging %.1f MB, load %s\n",
-                QThread::idealThreadCount(), threads, kWidth, kHeight, double(bytes) / photos.size() / 1e6,
-                qPrintable(LoadAvg()));
+    std::printf("cores %d (affinity mask), decoding threads per view %d, %d distinct photos per folder of "
+                "%ux%u averaging %.1f MB, load %s\n",
+                benchphotos::Cores(), threads, names, kWidth, kHeight,
+                double(bytes) / allPhotos.size() / 1e6, qPrintable(LoadAvg()));
 
     StallMeter meter;
     const double idle = IdleStall(meter, 1000);
     std::printf("idle stall baseline %.1f ms (load %s)\n", idle, qPrintable(LoadAvg()));
 
-    // 1. 500 photos: first screen and all rows, stall, peak resident.
+    // 1. A folder of photos: first screen and all rows against gm, in pairs
+    // (alternately first); stall and peak resident of the program's runs.
     {
-        Browser b;
-        RunUntil([&] { return false; }, 200); // the tree settles
-        ResetPeak();
-        const long rssBefore = StatusKb("VmRSS:");
-        meter.Reset();
-        const auto start = Clock::now();
-        b.Select(namesA);
-        RunUntil([&] { return b.Settled(24); });
-        const double first = Ms(start);
-        RunUntil([&] { return b.Settled(kNames); });
-        const double all = Ms(start);
-        const double stall = meter.Max();
-        const long peak = StatusKb("VmHWM:");
-
-        const QStringList files = FolderFiles(namesA, kNames);
-        const double gmFirst =
-            GmBatch(gm, ThumbnailLines(files.mid(0, 24), work.path()), threads, work.path());
-        const double gmAll = GmBatch(gm, ThumbnailLines(files, work.path()), threads, work.path());
+        const QStringList files = FolderFiles(namesA, names);
+        std::vector<double> firsts, alls, gmFirsts, gmAlls, firstRatios, allRatios, stalls;
+        long peak = 0, rssBefore = 0;
+        for (int r = 0; r < rounds; ++r) {
+            double gmFirst = 0, gmAll = 0;
+            auto peer = [&] {
+                gmFirst = GmBatch(gm, ThumbnailLines(files.mid(0, 24), work.path()), threads, work.path());
+                gmAll = GmBatch(gm, ThumbnailLines(files, work.path()), threads, work.path());
+            };
+            if (r % 2)
+                peer();
+            Browser b;
+            RunUntil([&] { return false; }, 200); // the tree settles
+            ResetPeak();
+            rssBefore = StatusKb("VmRSS:");
+            meter.Reset();
+            const auto start = Clock::now();
+            b.Select(namesA);
+            RunUntil([&] { return b.Settled(24); });
+            const double first = Ms(start);
+            RunUntil([&] { return b.Settled(names); });
+            const double all = Ms(start);
+            stalls.push_back(meter.Max());
+            peak = std::max(peak, StatusKb("VmHWM:"));
+            if (r % 2 == 0)
+                peer();
+            firsts.push_back(first);
+            alls.push_back(all);
+            gmFirsts.push_back(gmFirst);
+            gmAlls.push_back(gmAll);
+            firstRatios.push_back(first / gmFirst);
+            allRatios.push_back(all / gmAll);
+            std::printf("  pair %d: first 24 rows %.0f ms (gm %.0f ms), all %d %.0f ms (gm %.0f ms) (load %s)\n",
+                        r + 1, first, gmFirst, names, all, gmAll, qPrintable(LoadAvg()));
+        }
         std::printf(
-            "500 photos: first 24 rows %.0f ms (gm %.0f ms, ratio %.2f), all 500 %.0f ms (gm %.0f ms, "
-            "ratio %.2f) (load %s)\n",
-            first, gmFirst, first / gmFirst, all, gmAll, all / gmAll, qPrintable(LoadAvg()));
+            "%d photos: first 24 rows %.0f ms (gm %.0f ms, ratio %.2f), all %d %.0f ms (gm %.0f ms, "
+            "ratio %.2f); medians, ratios the median of %d pairs' (load %s)\n",
+            names, Median(firsts), Median(gmFirsts), Median(firstRatios), names, Median(alls), Median(gmAlls),
+            Median(allRatios), rounds, qPrintable(LoadAvg()));
+        const double stall = Median(stalls);
         std::printf(
-            "500 photos: longest stall %.1f ms, %.1f ms above idle; peak resident %ld MB (from %ld MB) "
-            "(load %s)\n",
-            stall, stall - idle, peak / 1024, rssBefore / 1024, qPrintable(LoadAvg()));
+            "%d photos: longest stall %.1f ms (median of the runs), %.1f ms above idle; peak resident %ld MB "
+            "(from %ld MB) (load %s)\n",
+            names, stall, stall - idle, peak / 1024, rssBefore / 1024, qPrintable(LoadAvg()));
     }
 
     // 2. A switch mid-load, against the same folder loaded on an idle view.
@@ -366,28 +425,28 @@ int main(int argc, char** argv)
         Browser b;
         RunUntil([&] { return false; }, 200);
         b.Select(namesA);
-        RunUntil([&] { return b.Model().Count() == kNames && b.AnyLoaded(); });
+        RunUntil([&] { return b.Model().Count() == names && b.AnyLoaded(); });
         RunUntil([&] { return false; }, 300); // well into the load
         meter.Reset();
         const auto start = Clock::now();
         b.Select(namesB);
         const double switchCall = Ms(start);
-        RunUntil([&] { return b.Model().Count() == kNames; });
+        RunUntil([&] { return b.Model().Count() == names; });
         const double placeholders = Ms(start);
         RunUntil([&] { return b.AnyLoaded(); });
         const double firstThumb = Ms(start);
-        RunUntil([&] { return b.Settled(kNames); });
+        RunUntil([&] { return b.Settled(names); });
         const double stall = meter.Max();
 
         Browser idleView;
         RunUntil([&] { return false; }, 200);
         const auto idleStart = Clock::now();
         idleView.Select(namesA);
-        RunUntil([&] { return idleView.Model().Count() == kNames; });
+        RunUntil([&] { return idleView.Model().Count() == names; });
         const double idlePlaceholders = Ms(idleStart);
         RunUntil([&] { return idleView.AnyLoaded(); });
         const double idleFirst = Ms(idleStart);
-        RunUntil([&] { return idleView.Settled(kNames); });
+        RunUntil([&] { return idleView.Settled(names); });
         std::printf(
             "switch mid-load: call %.2f ms; placeholders %.1f ms (idle view %.1f ms, ratio %.2f); first "
             "thumbnail %.1f ms (idle view %.1f ms, ratio %.2f); longest stall %.1f ms, %.1f above idle "
@@ -432,7 +491,7 @@ int main(int argc, char** argv)
             paint();
         };
         nextPhoto();
-        for (int i = 0; i < kPhotos; ++i) {
+        for (int i = 0; i < photos.size(); ++i) {
             const auto start = Clock::now();
             nextPhoto();
             steps.push_back(Ms(start));

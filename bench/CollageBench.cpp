@@ -1,7 +1,8 @@
 // The collage editor on camera photos, in one run:
 //   (a) export of a 3000 x 2000 collage with a background and 20 photos (about 600 x 450,
 //       white border, turned -20..20 degrees, every second one at opacity 200), against the
-//       library's command line doing the same steps in one `gm batch` process; and the peak
+//       library's command line doing the same steps in one `gm batch` process (each photo
+//       decoded with the size hint at half, as the program decodes it); and the peak
 //       resident memory of loading the 20 photos and exporting, in a child process;
 //   (b) one opacity step in the open settings dialog (value, render, paint) against
 //       PhotoTracker::Render of that photo alone;
@@ -14,8 +15,6 @@
 //
 // The photos are made on the first run (DIR defaults to collage-photos next to the
 // executable) and reused afterwards.
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,6 +59,7 @@ constexpr int kCollageH = 2000;
 using Clock = std::chrono::steady_clock;
 using benchphotos::LoadAverage;
 using benchphotos::Median;
+using benchphotos::MedianOfRatios;
 
 double Ms(Clock::time_point start)
 {
@@ -192,7 +192,11 @@ double PeerExport(const Material& m, const QString& gm, const QString& work)
     for (int i = 0; i < kPhotos; ++i) {
         const Placement p = Place(i);
         const QString miff = QDir(work).filePath(QString("p%1.miff").arg(i));
-        out << "convert " << m.photos[i]
+        // The decoder's size hint at half, as the program decodes a photo for
+        // a box this small.
+        Magick::Image header;
+        header.ping(m.photos[i].toStdString());
+        out << "convert -size " << header.columns() / 2 << "x" << header.rows() / 2 << " " << m.photos[i]
             << " -resize 600x450 -bordercolor white -border 5 -background none -rotate " << p.rotation;
         if (p.opacity != 255)
             out << " -operator Opacity Add 22%";
@@ -227,13 +231,12 @@ int ExportChild(const QString& photosDir, const QString& out)
     const auto exportStart = Clock::now();
     const bool ok = c.view->GetCanvas()->Export(out);
     const double exportMs = Ms(exportStart);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    // VmHWM, not getrusage: the latter keeps the parent's peak across the exec.
+    const long peak = benchphotos::PeakResidentKb();
     std::printf(
         "child: loading %.0f ms, export %s in %.0f ms; peak resident %ld KiB (%.1f MiB, target <= 1024 "
         "MiB) [load %s]\n",
-        loadMs, ok ? "written" : "FAILED", exportMs, usage.ru_maxrss, usage.ru_maxrss / 1024.0,
-        LoadAverage().c_str());
+        loadMs, ok ? "written" : "FAILED", exportMs, peak, peak / 1024.0, LoadAverage().c_str());
     return ok ? 0 : 1;
 }
 
@@ -290,8 +293,9 @@ int main(int argc, char** argv)
                         peer.back(), LoadAverage().c_str());
             std::fflush(stdout);
         }
-        std::printf("(a) export / gm batch = %.3f (target <= 1.0), medians %.0f / %.0f ms [load %s]\n",
-                    Median(ours) / Median(peer), Median(ours), Median(peer), LoadAverage().c_str());
+        std::printf("(a) export / gm batch = %.3f (median of the pairs' ratios; target <= 1.0), medians "
+                    "%.0f / %.0f ms [load %s]\n",
+                    MedianOfRatios(ours, peer), Median(ours), Median(peer), LoadAverage().c_str());
         std::fflush(stdout);
         {
             QProcess child;
@@ -335,7 +339,7 @@ int main(int argc, char** argv)
         std::printf("    (value and render %.2f ms, paint %.2f ms)\n", Median(change), Median(paint));
         dlg.reject();
         std::printf("(b) opacity step / Render = %.3f (target <= 1.5), medians %.2f / %.2f ms [load %s]\n",
-                    Median(step) / Median(render), Median(step), Median(render), LoadAverage().c_str());
+                    MedianOfRatios(step, render), Median(step), Median(render), LoadAverage().c_str());
     }
 
     // (c) "Top Most" until canvas and pane are updated, against one thumbnail.
@@ -356,7 +360,7 @@ int main(int argc, char** argv)
             thumb.push_back(Ms(start));
         }
         std::printf("(c) Top Most / LoadThumbnail = %.3f (target <= 1.0), medians %.2f / %.2f ms [load %s]\n",
-                    Median(top) / Median(thumb), Median(top), Median(thumb), LoadAverage().c_str());
+                    MedianOfRatios(top, thumb), Median(top), Median(thumb), LoadAverage().c_str());
     }
 
     // (d) opening a collage file of the 20 photos, beside 20 tracker loads.
@@ -379,7 +383,7 @@ int main(int argc, char** argv)
             loads.push_back(Ms(start));
         }
         std::printf("(d) open of 20 photos %.0f ms, 20 PhotoTracker::Load %.0f ms, ratio %.3f [load %s]\n",
-                    Median(open), Median(loads), Median(open) / Median(loads), LoadAverage().c_str());
+                    Median(open), Median(loads), MedianOfRatios(open, loads), LoadAverage().c_str());
     }
     return 0;
 }

@@ -5,16 +5,21 @@
 // 1. One file at a time (as a run of one file converts): ConvertFile in this
 //    process against one `gm batch` process running the same chain per file
 //    from a command file; gm's start-up, measured on a 16 x 16 JPEG, is
-//    printed and subtracted once.
+//    printed and subtracted once. Beside it vips, one process per step, its
+//    start-up measured the same way and subtracted for every process.
 //      (a) plain re-encode       gm: convert in.jpg -quality 90 out.jpg
+//                                vips: copy in.jpg out.jpg[Q=90]
 //      (b) Scale 50% bicubic, Sharpen 1, Brightness +1
 //                                gm: convert in.jpg -filter Catrom -resize 50%
 //                                    -unsharp 1x1+1+0.05 -gamma 1.1 -quality 90 out.jpg
+//                                vips: resize 0.5 --kernel cubic, sharpen --sigma 1,
+//                                    gamma --exponent 1.1 to out.jpg[Q=90]
 // 2. A folder of 32 photos with chain (b): the program's run through
 //    ConversionThread (its progress dialog offscreen, in a child process that
-//    reports its peak resident memory) against gm on every core (xargs -P
-//    cores, one OpenMP thread each, one process per file as such a script
-//    runs it).
+//    reports its peak resident memory) against gm on every core (one
+//    `gm batch` per core over its share, one library thread each) and vips on
+//    every core (xargs -P cores, one library thread each, its start-ups
+//    shared by the cores subtracted). Cores are the affinity mask's.
 // 3. The reduced JPEG decode: chain Scale 25% + Sharpen 1 through ConvertFile
 //    against the same chain from the full decode, and the PSNR of the two
 //    results on every photo (target >= 40 dB).
@@ -126,6 +131,38 @@ QString WriteCommands(const QString& path, const QStringList& photos, const QStr
     return path;
 }
 
+// The vips commands for one photo: a plain re-encode, or chain b as near as
+// vips offers it (cubic resize, sharpen, gamma), through vips's own format
+// between the steps.
+std::vector<QStringList> VipsCommands(bool chainB, const QString& photo, const QString& outDir)
+{
+    const QString out = QDir(outDir).filePath(QFileInfo(photo).fileName()) + "[Q=90]";
+    if (!chainB)
+        return {{"copy", photo, out}};
+    const QString t1 = QDir(outDir).filePath(QFileInfo(photo).completeBaseName() + "-1.v");
+    const QString t2 = QDir(outDir).filePath(QFileInfo(photo).completeBaseName() + "-2.v");
+    return {{"resize", photo, t1, "0.5", "--kernel", "cubic"},
+            {"sharpen", t1, t2, "--sigma", "1"},
+            {"gamma", t2, out, "--exponent", "1.1"}};
+}
+
+// Every photo through vips, one process per command; wall milliseconds and
+// the number of processes started.
+double VipsSequential(const QString& vips, bool chainB, const QStringList& photos, const QString& outDir,
+                      int* processes)
+{
+    *processes = 0;
+    const auto start = Clock::now();
+    for (const QString& photo : photos) {
+        for (const QStringList& args : VipsCommands(chainB, photo, outDir)) {
+            if (QProcess::execute(vips, args) != 0)
+                std::fprintf(stderr, "vips %s failed\n", qPrintable(args.first()));
+            ++*processes;
+        }
+    }
+    return Ms(start);
+}
+
 double OursSequential(const ConversionJob& job, const QStringList& photos, const QString& out)
 {
     const auto start = Clock::now();
@@ -136,9 +173,10 @@ double OursSequential(const ConversionJob& job, const QStringList& photos, const
     return Ms(start);
 }
 
-void PerFile(const QString& gm, const QStringList& photos, int rounds, double startup)
+void PerFile(const QString& gm, const QString& vips, const QStringList& photos, int rounds, double startup,
+             double vipsStartup)
 {
-    QTemporaryDir outOurs, outGm;
+    QTemporaryDir outOurs, outGm, outVips;
     struct Chain
     {
         const char* name;
@@ -154,22 +192,34 @@ void PerFile(const QString& gm, const QStringList& photos, int rounds, double st
                                                c.options, outGm.path());
         // One untimed file each.
         OursSequential(*c.job, photos.mid(0, 1), outOurs.path());
-        std::vector<double> ours, theirs;
+        const bool chainB = !c.options.isEmpty();
+        std::vector<double> ours, theirs, viaVips, vipsWall;
         for (int r = 0; r < rounds; ++r) {
             ours.push_back(OursSequential(*c.job, photos, outOurs.path()));
             theirs.push_back(GmRun(gm, {"batch", "-echo", "off", commands}) - startup);
-            std::printf("   round %d: ConvertFile %.0f ms, gm batch %.0f ms; load %s\n", r + 1, ours.back(),
-                        theirs.back(), LoadAverage().c_str());
+            std::printf("   round %d: ConvertFile %.0f ms, gm batch %.0f ms", r + 1, ours.back(), theirs.back());
+            if (!vips.isEmpty()) {
+                // One process per step: each one's start-up comes off.
+                int processes = 0;
+                vipsWall.push_back(VipsSequential(vips, chainB, photos, outVips.path(), &processes));
+                viaVips.push_back(vipsWall.back() - processes * vipsStartup);
+                std::printf(", vips %.0f ms (%.0f ms with %d start-ups)", viaVips.back(), vipsWall.back(),
+                            processes);
+            }
+            std::printf("; load %s\n", LoadAverage().c_str());
             std::fflush(stdout);
         }
         // Each round's ratio has both sides under the same load; their median.
-        std::vector<double> ratios;
-        for (size_t r = 0; r < ours.size(); ++r)
-            ratios.push_back(ours[r] / theirs[r]);
         std::printf(
             "(%s) per file: ConvertFile %.1f ms, gm batch %.1f ms; ratio %.3f (median of the rounds'; "
-            "target <= 1.0)\n",
-            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(), Median(ratios));
+            "target <= 1.0); load %s\n",
+            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(), MedianOfRatios(ours, theirs),
+            LoadAverage().c_str());
+        if (!vips.isEmpty())
+            std::printf("(%s) per file: vips %.1f ms (%.1f ms with its start-ups); ratio %.3f (median of the "
+                        "rounds'); load %s\n",
+                        c.name, Median(viaVips) / photos.size(), Median(vipsWall) / photos.size(),
+                        MedianOfRatios(ours, viaVips), LoadAverage().c_str());
     }
 }
 
@@ -197,7 +247,7 @@ int FolderChild(const QString& dir, const QString& out)
     return 0;
 }
 
-void Folder(const QString& gm, const QStringList& photos, int rounds)
+void Folder(const QString& gm, const QString& vips, const QStringList& photos, int rounds, double vipsStartup)
 {
     const int cores = ImageLibraryLimits::HardwareThreads();
     std::printf("\n2. a folder of %lld photos, chain b, %d cores, %d rounds\n",
@@ -206,7 +256,7 @@ void Folder(const QString& gm, const QStringList& photos, int rounds)
     // The run's own folder holding exactly these photos (links).
     for (const QString& photo : photos)
         QFile::link(photo, in.filePath(QFileInfo(photo).fileName()));
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, viaVips, vipsWall;
     long peak = 0;
     int workers = 0;
     for (int r = 0; r < rounds; ++r) {
@@ -226,35 +276,76 @@ void Folder(const QString& gm, const QStringList& photos, int rounds)
         if (fields[4].toInt() != 0)
             std::fprintf(stderr, "%s files failed\n", fields[4].constData());
 
-        QStringList options = kChainB;
-        const QString script =
-            QString(
-                "ls \"$1\"/*.jpg | xargs -P %1 -I{} sh -c '%3 convert -limit threads 1 \"$1\" %2 -quality 90 "
-                "\"$2/$(basename \"$1\")\"' _ {} \"$2\"")
-                .arg(cores)
-                .arg(options.join(' '))
-                .arg(gm);
-        QProcess peer;
+        // gm: one `gm batch` per core over its share of the files, one
+        // library thread each, so its start-up is paid once per process.
+        QStringList gmFiles;
+        std::vector<std::unique_ptr<QProcess>> running;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("OMP_NUM_THREADS", "1");
-        peer.setProcessEnvironment(env);
-        const auto start = Clock::now();
-        peer.start("sh", {"-c", script, "sh", in.path(), outGm.path()});
-        peer.waitForFinished(-1);
+        for (int p = 0; p < cores; ++p) {
+            QStringList share;
+            for (int i = p; i < photos.size(); i += cores)
+                share << photos[i];
+            if (!share.isEmpty())
+                gmFiles << WriteCommands(outGm.filePath(QString("share%1.gm").arg(p)), share, kChainB,
+                                         outGm.path());
+        }
+        auto start = Clock::now();
+        for (const QString& file : gmFiles) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessEnvironment(env);
+            process->start(gm, {"batch", "-echo", "off", file});
+            running.push_back(std::move(process));
+        }
+        bool failed = false;
+        for (auto& process : running) {
+            process->waitForFinished(-1);
+            failed = failed || process->exitCode() != 0;
+        }
         theirs.push_back(Ms(start));
-        if (peer.exitCode() != 0 || QDir(outGm.path()).entryList(QDir::Files).size() != photos.size())
-            std::fprintf(stderr, "the gm run failed: %s\n", peer.readAllStandardError().constData());
-        std::printf("   round %d: ConversionThread %.0f ms (%d workers), gm xargs -P %d %.0f ms; load %s\n",
-                    r + 1, ours.back(), workers, cores, theirs.back(), LoadAverage().c_str());
+        if (failed || QDir(outGm.path()).entryList({"*.jpg"}, QDir::Files).size() != photos.size())
+            std::fprintf(stderr, "the gm run failed\n");
+        std::printf("   round %d: ConversionThread %.0f ms (%d workers), gm batch x %lld %.0f ms", r + 1,
+                    ours.back(), workers, static_cast<long long>(gmFiles.size()), theirs.back());
+
+        if (!vips.isEmpty()) {
+            // vips: its steps per file on every core, one library thread each;
+            // the start-ups of its processes, shared by the cores, come off.
+            QTemporaryDir outVips;
+            const QString script =
+                QString("ls \"$1\"/*.jpg | xargs -P %1 -I{} sh -c 'b=$(basename \"$1\" .jpg); "
+                        "%2 resize \"$1\" \"$2/$b-1.v\" 0.5 --kernel cubic && "
+                        "%2 sharpen \"$2/$b-1.v\" \"$2/$b-2.v\" --sigma 1 && "
+                        "%2 gamma \"$2/$b-2.v\" \"$2/$b.jpg[Q=90]\" --exponent 1.1' _ {} \"$2\"")
+                    .arg(cores)
+                    .arg(vips);
+            QProcess peer;
+            QProcessEnvironment vipsEnv = QProcessEnvironment::systemEnvironment();
+            vipsEnv.insert("VIPS_CONCURRENCY", "1");
+            peer.setProcessEnvironment(vipsEnv);
+            start = Clock::now();
+            peer.start("sh", {"-c", script, "sh", in.path(), outVips.path()});
+            peer.waitForFinished(-1);
+            vipsWall.push_back(Ms(start));
+            const double startups = 3.0 * photos.size() * vipsStartup / cores;
+            viaVips.push_back(vipsWall.back() - startups);
+            if (peer.exitCode() != 0 ||
+                QDir(outVips.path()).entryList({"*.jpg"}, QDir::Files).size() != photos.size())
+                std::fprintf(stderr, "the vips run failed: %s\n", peer.readAllStandardError().constData());
+            std::printf(", vips xargs -P %d %.0f ms (%.0f ms with %lld start-ups)", cores, viaVips.back(),
+                        vipsWall.back(), static_cast<long long>(3 * photos.size()));
+        }
+        std::printf("; load %s\n", LoadAverage().c_str());
         std::fflush(stdout);
     }
-    std::vector<double> ratios;
-    for (size_t r = 0; r < ours.size(); ++r)
-        ratios.push_back(ours[r] / theirs[r]);
     std::printf(
         "(folder) ConversionThread %.0f ms, gm on every core %.0f ms; ratio %.3f (median of the rounds'; "
-        "target <= 1.0)\n",
-        Median(ours), Median(theirs), Median(ratios));
+        "target <= 1.0); load %s\n",
+        Median(ours), Median(theirs), MedianOfRatios(ours, theirs), LoadAverage().c_str());
+    if (!vips.isEmpty())
+        std::printf("(folder) vips on every core %.0f ms (%.0f ms with its start-ups); ratio %.3f (median of "
+                    "the rounds'); load %s\n",
+                    Median(viaVips), Median(vipsWall), MedianOfRatios(ours, viaVips), LoadAverage().c_str());
     std::printf("(folder) peak resident memory %.0f MiB with %d workers (target <= 2048 MiB on 8 cores)\n",
                 peak / 1024.0, workers);
 }
@@ -448,9 +539,9 @@ int main(int argc, char** argv)
     qint64 bytes = 0;
     for (const QString& p : photos)
         bytes += QFileInfo(p).size();
-    std::printf("%lld photos, %.1f MB on average, %u hardware threads; load %s\n",
+    std::printf("%lld photos, %.1f MB on average, %d cores in the affinity mask; load %s\n",
                 static_cast<long long>(photos.size()), bytes / 1e6 / photos.size(),
-                std::thread::hardware_concurrency(), LoadAverage().c_str());
+                ImageLibraryLimits::HardwareThreads(), LoadAverage().c_str());
 
     QTemporaryDir scratch;
     const QString tiny = scratch.filePath("tiny.jpg");
@@ -463,10 +554,26 @@ int main(int argc, char** argv)
     for (int k = 0; k < 7; ++k)
         s.push_back(GmRun(gm, {"convert", tiny, "-quality", "90", scratch.filePath("tiny-out.jpg")}));
     const double startup = Median(s);
-    std::printf("gm start-up on a 16x16 JPEG: %.1f ms (subtracted once from each gm batch)\n", startup);
+    std::printf("gm start-up on a 16x16 JPEG: %.1f ms (subtracted once from each gm batch); load %s\n", startup,
+                LoadAverage().c_str());
+    const QString vips = QStandardPaths::findExecutable("vips");
+    double vipsStartup = 0;
+    if (vips.isEmpty()) {
+        std::printf("vips is not installed (apt-get install libvips-tools): that peer is skipped\n");
+    } else {
+        s.clear();
+        for (int k = 0; k < 7; ++k) {
+            const auto start = Clock::now();
+            QProcess::execute(vips, {"copy", tiny, scratch.filePath("tiny-vips.jpg") + "[Q=90]"});
+            s.push_back(Ms(start));
+        }
+        vipsStartup = Median(s);
+        std::printf("vips start-up on a 16x16 JPEG: %.1f ms (subtracted for every vips process); load %s\n",
+                    vipsStartup, LoadAverage().c_str());
+    }
 
-    PerFile(gm, photos.mid(0, kPerFilePhotos), rounds, startup);
-    Folder(gm, photos, rounds);
+    PerFile(gm, vips, photos.mid(0, kPerFilePhotos), rounds, startup, vipsStartup);
+    Folder(gm, vips, photos, rounds, vipsStartup);
     Reduced(photos.mid(0, 8));
     Preview(photos);
     std::fflush(stdout);

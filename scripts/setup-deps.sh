@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libgl-dev libxkbcommon-dev libx11-dev
   libgraphicsmagick++1-dev graphicsmagick libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libvips-tools
   fonts-liberation2 xvfb xauth
   desktop-file-utils shared-mime-info
   clang libclang-rt-14-dev lld jq ccache

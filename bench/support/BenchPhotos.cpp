@@ -1,5 +1,6 @@
 #include "support/BenchPhotos.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -69,7 +70,7 @@ QStringList EnsurePhotos(const QString& dir, int count, unsigned width, unsigned
         return paths;
     std::printf("making %zu photos of %ux%u in %s\n", missing.size(), width, height, qPrintable(dir));
     std::fflush(stdout);
-    const unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+    const unsigned workers = std::min(unsigned(Cores()), 8u);
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
@@ -82,6 +83,18 @@ QStringList EnsurePhotos(const QString& dir, int count, unsigned width, unsigned
     for (int i : missing)
         QFile::rename(paths[i] + ".part", paths[i]);
     return paths;
+}
+
+int Cores()
+{
+    // The affinity mask, as the program counts it (this library does not
+    // link the program's): taskset or a container may leave fewer CPUs
+    // than the machine has.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 std::string LoadAverage()
@@ -132,6 +145,14 @@ double Median(std::vector<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double MedianOfRatios(const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+        ratios.push_back(ours[i] / theirs[i]);
+    return Median(ratios);
 }
 
 } // namespace benchphotos

@@ -20,6 +20,8 @@ constexpr unsigned kHeight = 3000;
 QStringList EnsurePhotos(const QString& dir, int count, unsigned width = kWidth, unsigned height = kHeight);
 QStringList PhotosOf(const QString& dir);
 
+// The CPUs this process may run on (its affinity mask, at least 1).
+int Cores();
 // The first line of /proc/loadavg.
 std::string LoadAverage();
 // Peak resident memory of this process so far, in KiB.
@@ -30,5 +32,8 @@ long ResidentKb();
 double ProcessCpuSeconds();
 // Median of the values (0 for none).
 double Median(std::vector<double> values);
+// Median of ours[i] / theirs[i]: each pair ran under the same load, so its
+// ratio is fair where a ratio of medians taken at different moments is not.
+double MedianOfRatios(const std::vector<double>& ours, const std::vector<double>& theirs);
 
 } // namespace benchphotos
