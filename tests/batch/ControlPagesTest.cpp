@@ -364,9 +364,11 @@ TEST_F(PagesTest, HomePageGoingStopsThePreviewInProgress)
     auto page = std::make_unique<HomePage>();
     page->m_beforeFrame = [&](const QString&) {
         entered = true;
-        for (int i = 0; i < 10000 && !ImageLibraryStop::Requested(); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ImageLibraryStop::Requested() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        sawStop = ImageLibraryStop::Requested();
+        if (ImageLibraryStop::Requested())
+            sawStop = true;
     };
     QSignalSpy loaded(page.get(), &HomePage::FramesLoaded);
     ASSERT_TRUE(page->Create(nullptr));

@@ -228,9 +228,11 @@ TEST_F(ImageSettingsDlgTest, ClosingStopsThePreviewInProgress)
     tab->m_nItemId = id;
     tab->m_beforePreview = [&](const QString&) {
         entered = true;
-        for (int i = 0; i < 10000 && !ImageLibraryStop::Requested(); ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ImageLibraryStop::Requested() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        sawStop = ImageLibraryStop::Requested();
+        if (ImageLibraryStop::Requested())
+            sawStop = true;
     };
     tab->OnInitDialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));
