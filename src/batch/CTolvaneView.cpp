@@ -62,6 +62,8 @@ CTolvaneView::CTolvaneView(QWidget* parent) : CScrollView(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_worker = std::make_unique<PreviewWorker>(
         [this](std::unique_ptr<PreviewResult> result) { OnPreviewResult(std::move(result)); });
+    m_busyTimer.setSingleShot(true);
+    connect(&m_busyTimer, &QTimer::timeout, this, [this] { BeginBusy(); });
 }
 
 CTolvaneView::~CTolvaneView()
@@ -97,13 +99,15 @@ void CTolvaneView::OnUpdate(CView*, LPARAM lHint, const QVariant& hint)
         break;
     case BATCH_HINT_CLEAR_PREVIEW:
         // A build still running for the old photo is dropped when it arrives.
-        ++m_generation;
+        m_clearedGeneration = ++m_generation;
         m_worker->CancelPending();
         m_preview = QImage();
         ClearSelection();
         update();
-        if (!m_worker->IsBusy())
+        if (!m_worker->IsBusy()) {
+            EndBusy();
             emit PreviewSettled();
+        }
         break;
     case BATCH_HINT_OBJECT_HIDDEN:
         if (IObject* object = HintObject(hint)) {
@@ -133,15 +137,54 @@ void CTolvaneView::RequestPreview()
     std::unique_ptr<PreviewRequest> request = PreviewRequest::Take(*doc);
     request->generation = ++m_generation;
     m_worker->Request(std::move(request));
+    // A build that takes long shows that it is working.
+    if (!m_bBusyShown)
+        m_busyTimer.start(m_nBusyDelayMs);
+}
+
+void CTolvaneView::SetBusyDelay(int ms)
+{
+    m_nBusyDelayMs = std::max(0, ms);
+}
+
+void CTolvaneView::BeginBusy()
+{
+    if (m_bBusyShown || !m_worker->IsBusy())
+        return;
+    m_bBusyShown = true;
+    setCursor(Qt::BusyCursor);
+    ShowBatchStatus(QString::fromLatin1(kBuildingText));
+}
+
+void CTolvaneView::EndBusy()
+{
+    m_busyTimer.stop();
+    if (!m_bBusyShown)
+        return;
+    m_bBusyShown = false;
+    unsetCursor();
+    // A message a result put there stays; only the working text goes.
+    if (!m_bStatusSet)
+        ShowBatchStatus(QString());
 }
 
 void CTolvaneView::OnPreviewResult(std::unique_ptr<PreviewResult> result)
 {
-    // Only the newest request's result is shown; one overtaken by a newer
-    // request or by a clear is dropped.
-    if (result->generation == m_generation) {
-        ShowBatchStatus(result->message); // none: a fault shown before is gone
-        if (result->status != PreviewResult::Unreadable && !result->image.isNull()) {
+    // A result is shown when it is readable and newer than the preview on
+    // the screen: a build overtaken by a newer request may still show until
+    // that one arrives, but never replaces it, and nothing built before a
+    // clear shows after it. A fallback built for an unreadable newest photo
+    // counts by the generation of the photo it shows. The message belongs to
+    // the newest request alone (none: a fault shown before is gone).
+    const bool current = result->generation == m_generation && !result->fallback;
+    if (result->status != PreviewResult::Abandoned && result->generation > m_clearedGeneration) {
+        if (current) {
+            ShowBatchStatus(result->message);
+            m_bStatusSet = !result->message.isEmpty();
+        }
+        if (result->status != PreviewResult::Unreadable && !result->image.isNull() &&
+            result->generation > m_shownGeneration) {
+            m_shownGeneration = result->generation;
             m_preview = std::move(result->image);
             m_nImageWidth = m_preview.width();
             m_nImageHeight = m_preview.height();
@@ -150,8 +193,11 @@ void CTolvaneView::OnPreviewResult(std::unique_ptr<PreviewResult> result)
             update();
         }
     }
-    if (!m_worker->IsBusy())
+    if (!m_worker->IsBusy()) {
+        EndBusy();
+        m_bStatusSet = false;
         emit PreviewSettled();
+    }
 }
 
 CPoint CTolvaneView::PictureOrigin() const
@@ -405,8 +451,12 @@ void CTolvaneView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CTolvaneView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!OnSetCursor(CPoint(event->position().toPoint())))
-        unsetCursor();
+    if (!OnSetCursor(CPoint(event->position().toPoint()))) {
+        if (m_bBusyShown)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    }
     CScrollView::mouseMoveEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QImage>
+#include <QTimer>
 
 #include "framework/CScrollView.h"
 
@@ -68,6 +69,15 @@ public:
     int ImageHeight() const { return m_nImageHeight; }
     // A preview request is waiting or being built.
     bool IsBuilding() const;
+    // The busy cursor and status text are up (a build ran longer than the
+    // busy delay).
+    bool IsBusyShown() const { return m_bBusyShown; }
+    // How long a build runs before the view shows it is working.
+    void SetBusyDelay(int ms);
+    PreviewWorker& Worker() const { return *m_worker; }
+
+    static constexpr int kDefaultBusyDelayMs = 300;
+    static constexpr const char* kBuildingText = "Building the preview...";
 
 signals:
     // A build's result was taken or dropped and no further build is due.
@@ -88,6 +98,8 @@ protected:
 
 private:
     void RequestPreview();
+    void BeginBusy();
+    void EndBusy();
     void OnPreviewResult(std::unique_ptr<PreviewResult> result);
     void ClearSelection();
     // The selected overlay, when it is shown and so may be acted on.
@@ -99,6 +111,12 @@ private:
     IObject* m_pSelected = nullptr;
     int m_nImageWidth = 0;
     int m_nImageHeight = 0;
-    std::uint64_t m_generation = 0; // of the newest request or clear
+    std::uint64_t m_generation = 0;        // of the newest request or clear
+    std::uint64_t m_shownGeneration = 0;   // of the photo m_preview shows
+    std::uint64_t m_clearedGeneration = 0; // of the last clear
+    QTimer m_busyTimer;
+    int m_nBusyDelayMs = kDefaultBusyDelayMs;
+    bool m_bBusyShown = false;
+    bool m_bStatusSet = false; // a result's message is in the status bar
     std::unique_ptr<PreviewWorker> m_worker;
 };

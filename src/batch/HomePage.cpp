@@ -25,6 +25,7 @@
 #include "framework/CDataExchange.h"
 #include "framework/DialogUnits.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/ImageLibraryStop.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 
@@ -145,7 +146,8 @@ bool HomePage::OnInitDialog()
     return true;
 }
 
-std::vector<FrameListRecord> HomePage::LoadFrameThumbnails(const std::function<bool()>& stopRequested)
+std::vector<FrameListRecord> HomePage::LoadFrameThumbnails(const std::function<bool()>& stopRequested,
+                                                           const std::function<void(const QString&)>& beforeFile)
 {
     std::vector<FrameListRecord> records;
     const QStringList files = FindFrameFiles();
@@ -155,6 +157,8 @@ std::vector<FrameListRecord> HomePage::LoadFrameThumbnails(const std::function<b
     for (const QString& path : files) {
         if (stopRequested && stopRequested())
             break;
+        if (beforeFile)
+            beforeFile(path);
         std::unique_ptr<Filter> made = CreateFilter("Frame");
         auto* frame = dynamic_cast<FrameFilter*>(made.get());
         if (!frame || !frame->ParseFrameDefinition(WideToAnsi(path)))
@@ -176,6 +180,9 @@ std::vector<FrameListRecord> HomePage::LoadFrameThumbnails(const std::function<b
         } catch (const std::exception&) {
             thumbnail = QImage();
         }
+        // Stopped work may end early without an error: nothing of it is kept.
+        if (ImageLibraryStop::Requested())
+            break;
         // A preview that failed keeps its row, plain light gray.
         if (thumbnail.isNull() || thumbnail.size() != QSize(kThumbWidth, kThumbHeight))
             thumbnail = GrayThumbnail();
@@ -191,8 +198,10 @@ void HomePage::StartFrameLoader()
     m_frameQueue.Start([this] {
         // Small pictures: a team of threads costs more than it gives.
         ImageLibraryLimits::SetThreadLimit(1);
+        // A page that goes ends the preview in progress too.
+        const ImageLibraryStop::Scope scope(m_frameQueue.StopFlag());
         std::vector<FrameListRecord> records =
-            LoadFrameThumbnails([this] { return m_frameQueue.StopRequested(); });
+            LoadFrameThumbnails([this] { return m_frameQueue.StopRequested(); }, m_beforeFrame);
         for (FrameListRecord& record : records) {
             if (m_frameQueue.StopRequested())
                 return;

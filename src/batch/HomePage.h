@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -65,7 +66,14 @@ public:
 
     // The loader's work, on any thread: the records of every readable frame
     // definition, "No Frame" first; none when there are no definitions.
-    static std::vector<FrameListRecord> LoadFrameThumbnails(const std::function<bool()>& stopRequested = {});
+    // Under a raised ImageLibraryStop scope the preview being built is
+    // dropped and the list ends there. `beforeFile` runs before each file.
+    static std::vector<FrameListRecord>
+    LoadFrameThumbnails(const std::function<bool()>& stopRequested = {},
+                        const std::function<void(const QString&)>& beforeFile = {});
+
+    // Tests: handed to the loader as its `beforeFile`; set before Create.
+    std::function<void(const QString&)> m_beforeFrame;
 
     bool IsReady() const { return m_bReady; }
     const std::vector<QString>& FramePaths() const { return m_framePaths; }

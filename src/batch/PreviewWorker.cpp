@@ -80,9 +80,24 @@ PreviewWorker::~PreviewWorker()
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
         m_pending.reset();
+        m_fallbacks.clear();
+        m_stopDecode.store(true);
+        m_stopBuild.store(true);
     }
     m_wake.notify_all();
     m_queue.Stop();
+}
+
+void PreviewWorker::KeepFallback(const QString& path, std::uint64_t generation)
+{
+    std::erase_if(m_fallbacks, [&](const Fallback& f) { return f.path == path && f.generation <= generation; });
+    if (std::any_of(m_fallbacks.begin(), m_fallbacks.end(), [&](const Fallback& f) { return f.path == path; }))
+        return; // a newer request for the same photo is kept already
+    const auto at = std::upper_bound(m_fallbacks.begin(), m_fallbacks.end(), generation,
+                                     [](std::uint64_t g, const Fallback& f) { return g < f.generation; });
+    m_fallbacks.insert(at, Fallback{path, generation});
+    if (m_fallbacks.size() > kMaxFallbacks)
+        m_fallbacks.erase(m_fallbacks.begin());
 }
 
 void PreviewWorker::Request(std::unique_ptr<PreviewRequest> request)
@@ -90,7 +105,18 @@ void PreviewWorker::Request(std::unique_ptr<PreviewRequest> request)
     bool replaced = false;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        replaced = m_pending != nullptr;
+        if (m_pending) {
+            replaced = true;
+            if (m_pending->path != request->path)
+                KeepFallback(m_pending->path, m_pending->generation);
+        }
+        // Nobody waits for the build in progress any more. The photo it
+        // decodes is still wanted when the newer request names it too.
+        if (m_building) {
+            m_stopBuild.store(true);
+            if (m_buildingPath != request->path)
+                m_stopDecode.store(true);
+        }
         m_pending = std::move(request);
     }
     if (!replaced)
@@ -105,6 +131,11 @@ void PreviewWorker::CancelPending()
         const std::lock_guard<std::mutex> lock(m_mutex);
         dropped = m_pending != nullptr;
         m_pending.reset();
+        m_fallbacks.clear();
+        if (m_building) {
+            m_stopBuild.store(true);
+            m_stopDecode.store(true);
+        }
     }
     if (dropped)
         --m_outstanding;
@@ -117,9 +148,22 @@ void PreviewWorker::Run()
     // start, which inherit it) run at a lower priority.
     ImageLibraryLimits::SetThreadLimit(std::max(1, ImageLibraryLimits::HardwareThreads() - 1));
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
-    // The view's destruction (Exit) must not wait for a whole build of a
-    // large photo: a stop ends it in the library, and its result is dropped.
-    const ImageLibraryStop::Scope scope(m_queue.StopFlag());
+    const PreviewStops stops{&m_stopDecode, &m_stopBuild};
+
+    // Under m_mutex: what a finished build tells about the photos still to
+    // fall back on.
+    auto settle = [this](const PreviewRequest& built, const PreviewResult& result) {
+        m_building = false;
+        if (result.status == PreviewResult::Abandoned) {
+            // Never built: its photo may still be the newest readable one.
+            if (!m_pending || m_pending->path != built.path)
+                KeepFallback(built.path, built.generation);
+        } else if (result.status != PreviewResult::Unreadable) {
+            // A readable photo: nothing older needs to be fallen back on.
+            std::erase_if(m_fallbacks, [&](const Fallback& f) { return f.generation < built.generation; });
+        }
+    };
+
     for (;;) {
         std::unique_ptr<PreviewRequest> request;
         {
@@ -128,10 +172,58 @@ void PreviewWorker::Run()
             if (m_quit)
                 return;
             request = std::move(m_pending);
+            m_building = true;
+            m_buildingPath = request->path;
+            m_stopDecode.store(false);
+            m_stopBuild.store(false);
         }
-        std::unique_ptr<PreviewResult> result = Build(*request, m_cache);
+        if (m_beforeBuild)
+            m_beforeBuild(request->path);
+        std::unique_ptr<PreviewResult> result = Build(*request, m_cache, stops);
+
+        // The newest photo cannot be read: the newest one asked for before it
+        // and never built is shown instead, with the same settings. Their
+        // results go first, so that the request's own result, handed over
+        // last, ends the busy state.
+        std::vector<std::unique_ptr<PreviewResult>> fallbacks;
+        bool more = true;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            settle(*request, *result);
+            more = result->status == PreviewResult::Unreadable;
+        }
+        while (more) {
+            PreviewRequest fallback;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                if (m_quit || m_pending || m_fallbacks.empty())
+                    break;
+                fallback.path = m_fallbacks.back().path;
+                fallback.generation = m_fallbacks.back().generation;
+                m_fallbacks.pop_back();
+                m_building = true;
+                m_buildingPath = fallback.path;
+                m_stopDecode.store(false);
+                m_stopBuild.store(false);
+            }
+            fallback.applyFilters = request->applyFilters;
+            for (const auto& filter : request->filters)
+                fallback.filters.push_back(filter->Clone());
+            if (m_beforeBuild)
+                m_beforeBuild(fallback.path);
+            std::unique_ptr<PreviewResult> built = Build(fallback, m_cache, stops);
+            built->fallback = true;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                settle(fallback, *built);
+            }
+            more = built->status == PreviewResult::Unreadable;
+            fallbacks.push_back(std::move(built));
+        }
         if (m_queue.StopRequested())
             return;
+        for (auto& built : fallbacks)
+            m_queue.Push(std::move(built));
         m_queue.Push(std::move(result));
     }
 }
@@ -143,7 +235,8 @@ void PreviewWorker::customEvent(QEvent* event)
         return;
     }
     for (auto& result : m_queue.TakeAll()) {
-        --m_outstanding;
+        if (!result->fallback)
+            --m_outstanding;
         if (m_onResult)
             m_onResult(std::move(result));
     }
@@ -166,11 +259,19 @@ QByteArray PreviewWorker::Signature(Filter& filter)
     return bytes;
 }
 
-std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, PreviewCache& cache)
+std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, PreviewCache& cache,
+                                                   const PreviewStops& stops)
 {
     auto result = std::make_unique<PreviewResult>();
     result->generation = request.generation;
     const QString cannotRead = QStringLiteral("Cannot read %1.").arg(request.path);
+    static const std::atomic<bool> kNeverStop{false};
+    auto abandoned = [&result] {
+        result->status = PreviewResult::Abandoned;
+        result->message.clear();
+        result->image = QImage();
+        return std::move(result);
+    };
 
     // The decoded photo, read again only when the file changed.
     const QFileInfo info(request.path);
@@ -178,9 +279,15 @@ std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, Pre
     const QDateTime modified = info.lastModified();
     if (!cache.photo || cache.path != request.path || cache.size != size || cache.modified != modified) {
         cache.Clear();
+        // A stopped read may give a partial picture and no error: the flag,
+        // not the result, tells.
+        const ImageLibraryStop::Scope scope(stops.decode ? *stops.decode : kNeverStop);
         try {
             Magick::Image photo;
-            if (!LoadImageFile(photo, request.path)) {
+            const bool read = LoadImageFile(photo, request.path);
+            if (ImageLibraryStop::Requested())
+                return abandoned();
+            if (!read) {
                 result->message = cannotRead;
                 return result;
             }
@@ -189,10 +296,16 @@ std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, Pre
             cache.size = size;
             cache.modified = modified;
         } catch (const std::exception&) {
+            if (ImageLibraryStop::Requested())
+                return abandoned();
             result->message = cannotRead;
             return result;
         }
     }
+
+    const ImageLibraryStop::Scope scope(stops.build ? *stops.build : kNeverStop);
+    if (ImageLibraryStop::Requested())
+        return abandoned();
 
     std::vector<QByteArray> signatures;
     for (const auto& filter : request.filters)
@@ -228,7 +341,8 @@ std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, Pre
     try {
         for (std::size_t i = start; i <= count; ++i) {
             // The picture in front of the changed filter is kept: the next
-            // step of the same control starts there.
+            // step of the same control starts there. Every step before it
+            // ran to its end (a stopped one returns below).
             if (i == changed) {
                 cache.hasCheckpoint = true;
                 cache.checkpointApply = request.applyFilters;
@@ -245,22 +359,32 @@ std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, Pre
             try {
                 filter.Apply(picture);
             } catch (const std::exception& e) {
+                if (ImageLibraryStop::Requested())
+                    return abandoned();
                 result->status = PreviewResult::FilterFailed;
                 result->message = QStringLiteral("Filter %1 failed: %2")
                                       .arg(QString::fromStdString(filter.m_strName), ErrorText(e));
                 picture = *cache.photo;
                 break;
             }
+            // A stopped filter may return its picture half done.
+            if (ImageLibraryStop::Requested())
+                return abandoned();
         }
         if (result->status == PreviewResult::FilterFailed) {
             cache.hasCheckpoint = false;
             cache.lastSignatures.clear();
-        } else {
+        }
+        result->image = ToPreviewImage(picture);
+        if (ImageLibraryStop::Requested())
+            return abandoned();
+        if (result->status != PreviewResult::FilterFailed) {
             cache.lastSignatures = signatures;
             cache.lastApply = request.applyFilters;
         }
-        result->image = ToPreviewImage(picture);
     } catch (const std::exception& e) {
+        if (ImageLibraryStop::Requested())
+            return abandoned();
         cache.hasCheckpoint = false;
         cache.lastSignatures.clear();
         result->status = PreviewResult::Unreadable;

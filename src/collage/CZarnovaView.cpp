@@ -84,6 +84,10 @@ void CZarnovaView::OnUpdate(CView*, LPARAM lHint, const QVariant& hint)
         break;
     case COLLAGE_HINT_ITEMS_CLEARED:
         m_canvas->RemoveAllTrackers();
+        // A collage file read sends this after its background: when the read then fails,
+        // no later update shows that background, and the old one must not stay.
+        if (m_canvas->BackgroundChanged())
+            m_canvas->UpdateBackground();
         break;
     case COLLAGE_HINT_SELECT_ITEM:
         if (m_canvas->m_nSelected != -1 && m_canvas->m_nSelected != id)

@@ -218,18 +218,40 @@ void Canvas::FitToClient(int cx, int cy)
     update();
 }
 
-const Magick::Image* Canvas::Background()
+const Magick::Image* Canvas::Background(QSize size)
 {
     const QString path = m_pDoc ? m_pDoc->GetBackground() : QString();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // Nothing of an earlier background is kept.
+        m_background = Magick::Image();
+        m_strBackgroundRead.clear();
+        m_bBackgroundRead = false;
         return nullptr;
-    if (!m_bBackgroundRead || path != m_strBackgroundRead) {
+    }
+    // A copy too small for a larger canvas is decoded again, unless it is the whole picture.
+    const bool tooSmall = m_background.isValid() &&
+                          (static_cast<int>(m_background.columns()) < size.width() ||
+                           static_cast<int>(m_background.rows()) < size.height()) &&
+                          (static_cast<int>(m_background.columns()) < m_backgroundFull.width() ||
+                           static_cast<int>(m_background.rows()) < m_backgroundFull.height());
+    if (!m_bBackgroundRead || path != m_strBackgroundRead || tooSmall) {
+        m_background = Magick::Image(); // the old copy goes before the new one is decoded
         Magick::Image img;
-        m_background = LoadBifImage(img, ResolveStoredPath(path)) ? img : Magick::Image();
+        QSize full;
+        if (LoadImageReduced(img, ResolveStoredPath(path), 4, size, &full)) {
+            m_background = img;
+            m_backgroundFull = full.isEmpty() ? QSize(static_cast<int>(img.columns()), static_cast<int>(img.rows()))
+                                              : full;
+        }
         m_strBackgroundRead = path;
         m_bBackgroundRead = true;
     }
     return m_background.isValid() ? &m_background : nullptr;
+}
+
+bool Canvas::BackgroundChanged() const
+{
+    return m_pDoc && m_pDoc->GetBackground() != m_strBackgroundShown;
 }
 
 void Canvas::UpdateBackground()
@@ -242,7 +264,7 @@ void Canvas::UpdateBackground()
     QImage bitmap;
     try {
         Magick::Image img(Magick::Geometry(FormatString("%dx%d!", cw, ch)), Magick::Color("black"));
-        if (const Magick::Image* bg = Background()) {
+        if (const Magick::Image* bg = Background(QSize(cw, ch))) {
             Magick::Image scaled = *bg;
             scaled.scale(Magick::Geometry(FormatString("%dx%d!", cw, ch)));
             // Flattened onto the black ground, as the export does.
@@ -258,6 +280,7 @@ void Canvas::UpdateBackground()
         bitmap.fill(Qt::black);
     }
     m_hBackground = std::move(bitmap);
+    m_strBackgroundShown = m_pDoc->GetBackground();
     update();
 }
 
@@ -267,10 +290,12 @@ Magick::Image Canvas::Compose(QStringList* screenSized)
     Magick::Image img(Magick::Geometry(FormatString("%dx%d!", W, H)), Magick::Color("black"));
     img.classType(Magick::DirectClass);
     img.matte(true);
-    if (const Magick::Image* bg = Background()) {
-        Magick::Image scaled = *bg;
-        scaled.scale(Magick::Geometry(FormatString("%dx%d!", W, H)));
-        img.composite(scaled, 0, 0, Magick::OverCompositeOp);
+    // The export reads the background at full resolution; the screen copy is not enough.
+    const QString bgPath = m_pDoc->GetBackground();
+    Magick::Image bg;
+    if (!bgPath.isEmpty() && LoadBifImage(bg, ResolveStoredPath(bgPath))) {
+        bg.scale(Magick::Geometry(FormatString("%dx%d!", W, H)));
+        img.composite(bg, 0, 0, Magick::OverCompositeOp);
     }
     for (const auto& t : m_trackers) {
         bool fromScreenCopy = false;

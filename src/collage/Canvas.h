@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -44,8 +45,14 @@ public:
     // Fits the collage into cx x cy (the view's client size less 10) and centres the canvas in
     // it. Nothing when not even a 1 x 1 canvas fits. Trackers re-render only on a new zoom.
     void FitToClient(int cx, int cy);
-    // The background at the canvas's size; decoded once per background, scaled per size.
+    // The background at the canvas's size, from a copy decoded at no more than about that
+    // size (again only for another background or a larger canvas). No background releases
+    // the copy and shows black.
     void UpdateBackground();
+    // The document's background is not the one shown (a file read that stopped part way).
+    bool BackgroundChanged() const;
+    // The decoded screen copy of the background; invalid when there is none.
+    const Magick::Image& BackgroundPicture() const { return m_background; }
     // Composes the collage at the document's size and writes it in the format the extension
     // names, replacing the file only by a complete new one. On failure the user is told why
     // and false is returned; document and screen never change. Photos whose files could not
@@ -94,12 +101,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The decoded background for the document's current background path, or null.
-    const Magick::Image* Background();
+    // The screen copy of the document's background, decoded for at least `size`, or null.
+    const Magick::Image* Background(QSize size);
     void OnContextCommand(void (Canvas::*action)(int));
     void OnDelete();
 
     QString m_strBackgroundRead; // the path m_background was decoded from
     bool m_bBackgroundRead = false;
-    Magick::Image m_background; // decoded once; invalid when it could not be read
+    Magick::Image m_background; // reduced screen copy; invalid when it could not be read
+    QSize m_backgroundFull;     // the background's size at full resolution
+    QString m_strBackgroundShown; // the path the shown bitmap was made from
 };

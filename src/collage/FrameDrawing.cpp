@@ -96,7 +96,8 @@ bool CutPiece(const Magick::Image& picture, const CRect& rect, Magick::Image& pi
     piece = picture;
     piece.crop(Magick::Geometry(r.Width(), r.Height(), r.left, r.top));
     piece.page(Magick::Geometry(0, 0, 0, 0));
-    return true;
+    // A crop stopped by the library's monitor leaves an empty picture.
+    return piece.columns() > 0 && piece.rows() > 0;
 }
 
 void DrawEdge(const Magick::Image& framePicture, const EdgePiece& edge, FrameBorder border,
@@ -119,6 +120,8 @@ void DrawEdge(const Magick::Image& framePicture, const EdgePiece& edge, FrameBor
     }
 
     const int length = static_cast<int>(edge.horizontal ? piece.columns() : piece.rows());
+    if (length <= 0)
+        return; // nothing to tile with: the loop below would never end
     int x = dst.left;
     int y = dst.top;
     while (x < dst.right && y < dst.bottom) {
@@ -198,6 +201,8 @@ void ApplyFrame(const FrameDefinition& def, Magick::Image& photo)
             canvas.composite(photo, photoX, photoY, Magick::OverCompositeOp);
             const int fw = static_cast<int>(frame.columns());
             const int fh = static_cast<int>(frame.rows());
+            if (fw <= 0 || fh <= 0)
+                break;
             for (int y = 0; y < height; y += fh)
                 for (int x = 0; x < width; x += fw)
                     canvas.composite(frame, x, y, Magick::OverCompositeOp);

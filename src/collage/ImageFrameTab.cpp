@@ -17,6 +17,7 @@
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
 #include "framework/DialogUnits.h"
+#include "framework/ImageLibraryStop.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 
@@ -70,6 +71,8 @@ bool ImageFrameTab::OnInitDialog()
 
 void ImageFrameTab::LoadFramePreviews()
 {
+    // Nobody waits for the previews of a closed tab.
+    const ImageLibraryStop::Scope scope(m_queue.StopFlag());
     const QStringList files = FindFrameFiles();
     if (files.isEmpty())
         return;
@@ -89,6 +92,8 @@ void ImageFrameTab::LoadFramePreviews()
     for (const QString& file : files) {
         if (m_queue.StopRequested())
             break;
+        if (m_beforePreview)
+            m_beforePreview(file);
         FrameDefinition def;
         if (!ReadFrameDefinition(def, WideToAnsi(file)))
             continue;
@@ -103,6 +108,9 @@ void ImageFrameTab::LoadFramePreviews()
                 preview = built;
         } catch (const std::exception&) {
         }
+        // A stopped step may return early without an error.
+        if (ImageLibraryStop::Requested())
+            break;
         m_imageList.Replace(k, preview);
         m_queue.Push(std::make_unique<ThumbnailItem>(ThumbnailItem{k, k, AnsiToWide(def.title)}),
                      [this, &file] { m_framePaths.push_back(file); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,13 @@ public:
     // Stops and joins the worker and drops what it queued; harmless without one.
     void StopWorker();
 
-    // Worker thread: the previews, one row per readable definition.
+    // Worker thread: the previews, one row per readable definition. A stop
+    // also ends the preview in progress inside the image library; what it
+    // built is dropped.
     void LoadFramePreviews();
+    // Tests: runs on the worker before each definition file; set before
+    // OnInitDialog.
+    std::function<void(const QString&)> m_beforePreview;
 
     // The frame path of row `row` ("None" for row 0), or empty.
     QString FramePath(int row);

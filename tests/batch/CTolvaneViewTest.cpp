@@ -1,10 +1,15 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include "batch/BatchStatus.h"
 #include "batch/CTolvaneDoc.h"
 #include "batch/CTolvaneView.h"
+#include "batch/PreviewWorker.h"
 #include "framework/CArchive.h"
 #include "framework/CPrintInfo.h"
 #include "batch/overlays/PhotoObject.h"
@@ -20,6 +26,7 @@
 #include "common/PictureDragData.h"
 #include "framework/MenuResource.h"
 #include "batch/support/BatchUiFixtures.h"
+#include "support/Files.h"
 #include "support/HostileFiles.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
@@ -37,6 +44,9 @@ protected:
         ASSERT_TRUE(doc.OnNewDocument());
         doc.SetModifiedFlag(false);
         view.SetDocument(&doc);
+        // Status texts are compared exactly: the busy text only where a test
+        // asks for it.
+        view.SetBusyDelay(24 * 3600 * 1000);
         view.show();
         view.resize(500, 400);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -444,4 +454,132 @@ TEST(CTolvaneViewInWindow, OverlaysDrawAtTheirRectanglesInAChildView)
     EXPECT_EQ(QColor(shot.pixel(at + QPoint(25, 20))), QColor(Qt::red));
     EXPECT_NE(QColor(shot.pixel(at + QPoint(25, -100 + 20))), QColor(Qt::red));
     view->SetDocument(nullptr);
+}
+
+namespace {
+
+// Holds the worker's build of one chosen photo until opened.
+struct BuildGate
+{
+    QString path;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+
+    void Hold(const QString& built)
+    {
+        if (built != path)
+            return;
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return open; });
+    }
+    bool Entered()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return entered;
+    }
+    void Open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+};
+
+struct BurstCase
+{
+    const char* name;
+    std::vector<const char*> burst; // requested in this order; the first one's build is held
+    const char* shown;              // what the preview shows at the end
+    const char* message;            // the last status text, null for none
+};
+
+class CTolvaneViewBurst : public CTolvaneViewTest, public testing::WithParamInterface<BurstCase>
+{
+};
+
+} // namespace
+
+// A quick burst of photos: the preview ends on the newest one that can be
+// read, never on one older than that nor on the photo shown before.
+TEST_P(CTolvaneViewBurst, EndsOnTheNewestReadablePhoto)
+{
+    const BurstCase& c = GetParam();
+    const std::map<QString, QSize> sizes = {
+        {"a.png", {100, 80}}, {"b.png", {120, 90}}, {"c.png", {140, 100}}, {"d.png", {160, 110}}};
+    for (const auto& [name, size] : sizes)
+        WritePhoto(dir.path(), name, size.width(), size.height());
+    support::WriteFile(dir.filePath("zero.jpg"), QByteArray());
+    support::WriteFile(dir.filePath("junk.jpg"), "not a picture");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("other"));
+    Show(WritePhoto(dir.filePath("other"), "before.png", 300, 200));
+
+    BuildGate gate;
+    gate.path = dir.filePath(c.burst.front());
+    view.Worker().m_beforeBuild = [&gate](const QString& path) { gate.Hold(path); };
+    std::vector<QSize> shown;
+    QObject::connect(&view, &CTolvaneView::PreviewSettled, &view, [&] { shown.push_back(view.Preview().size()); });
+    frame.status.clear();
+    for (std::size_t i = 0; i < c.burst.size(); ++i) {
+        doc.m_strCurrent = dir.filePath(c.burst[i]);
+        view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+        if (i == 0) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered(); }, 20000));
+        }
+    }
+    gate.Open();
+    ASSERT_TRUE(WaitForPreview(view));
+    view.Worker().m_beforeBuild = nullptr;
+
+    EXPECT_EQ(view.Preview().size(), sizes.at(c.shown));
+    ASSERT_EQ(shown.size(), 1u); // settled once, at the end
+    if (c.message)
+        EXPECT_EQ(frame.status, QStringList{QStringLiteral("Cannot read %1.").arg(dir.filePath(c.message))});
+    else
+        EXPECT_TRUE(frame.status.isEmpty()) << frame.status.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CTolvaneViewBurst,
+    testing::Values(BurstCase{"ends_unreadable", {"a.png", "b.png", "c.png", "zero.jpg"}, "c.png", "zero.jpg"},
+                    BurstCase{"two_unreadable_last",
+                              {"a.png", "b.png", "junk.jpg", "zero.jpg"},
+                              "b.png",
+                              "zero.jpg"},
+                    BurstCase{"held_one_is_the_last_readable", {"a.png", "zero.jpg"}, "a.png", "zero.jpg"},
+                    BurstCase{"ends_readable", {"a.png", "zero.jpg", "d.png"}, "d.png", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A build that runs longer than the busy delay shows a busy cursor and a
+// status text over the preview until it ends.
+TEST_F(CTolvaneViewTest, LongBuildShowsItIsWorking)
+{
+    const QString photo = WritePhoto(dir.path(), "p.png", 300, 200);
+    Show(photo);
+    EXPECT_FALSE(view.IsBusyShown());
+    EXPECT_TRUE(frame.status.isEmpty());
+
+    BuildGate gate;
+    gate.path = photo;
+    view.Worker().m_beforeBuild = [&gate](const QString& path) { gate.Hold(path); };
+    view.SetBusyDelay(0);
+    view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.IsBusyShown(); }, 20000));
+    EXPECT_EQ(view.cursor().shape(), Qt::BusyCursor);
+    // Moving over the preview keeps it.
+    QTest::mouseMove(&view, QPoint(20, 20));
+    EXPECT_EQ(view.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(frame.status, QStringList{CTolvaneView::kBuildingText});
+
+    gate.Open();
+    ASSERT_TRUE(WaitForPreview(view));
+    view.Worker().m_beforeBuild = nullptr;
+    EXPECT_FALSE(view.IsBusyShown());
+    EXPECT_NE(view.cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(frame.status, (QStringList{CTolvaneView::kBuildingText, QString()}));
 }

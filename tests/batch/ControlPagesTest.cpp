@@ -1,3 +1,7 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -33,6 +37,7 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CView.h"
 #include "framework/FileDialog.h"
+#include "framework/ImageLibraryStop.h"
 #include "support/RecordingView.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
@@ -346,6 +351,40 @@ TEST(HomePageLoader, NoDefinitionsNoEntries)
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     EXPECT_TRUE(HomePage::LoadFrameThumbnails().empty());
     QDir::setCurrent(previous);
+}
+
+// A page that goes while its loader builds a preview: the stop reaches the
+// library work of the loader's thread, and the list is never finished.
+TEST_F(PagesTest, HomePageGoingStopsThePreviewInProgress)
+{
+    std::atomic<bool> entered{false}, sawStop{false};
+    auto page = std::make_unique<HomePage>();
+    page->m_beforeFrame = [&](const QString&) {
+        entered = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ImageLibraryStop::Requested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ImageLibraryStop::Requested())
+            sawStop = true;
+    };
+    QSignalSpy loaded(page.get(), &HomePage::FramesLoaded);
+    ASSERT_TRUE(page->Create(nullptr));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));
+    page.reset();
+    EXPECT_TRUE(sawStop);
+    EXPECT_EQ(loaded.count(), 0);
+}
+
+// Under a raised stop the preview in progress is dropped, not listed gray.
+TEST_F(PagesTest, StoppedLoaderKeepsNoHalfBuiltPreview)
+{
+    std::atomic<bool> stop{false};
+    const ImageLibraryStop::Scope scope(stop);
+    const std::vector<FrameListRecord> records =
+        HomePage::LoadFrameThumbnails({}, [&](const QString& path) { stop = path.endsWith("c.psi"); });
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].path, "None");
+    EXPECT_EQ(records[1].path, "frame/a.psi");
 }
 
 // Every level the filter page offers is one a settings file keeps as it is.

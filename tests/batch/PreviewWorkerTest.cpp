@@ -1,3 +1,7 @@
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,6 +13,7 @@
 #include "batch/filters/MarginFilter.h"
 #include "batch/filters/ScaleFilter.h"
 #include "batch/support/BatchUiFixtures.h"
+#include "framework/ImageLibraryStop.h"
 #include "support/Wait.h"
 
 using namespace batchui;
@@ -23,6 +28,68 @@ public:
     FailingFilter() : Filter("Broken") { m_bEnabled = true; }
     void Apply(Magick::Image&) override { throw Magick::ErrorResourceLimit("out of pixels"); }
     std::unique_ptr<Filter> Clone() const override { return std::make_unique<FailingFilter>(); }
+};
+
+// A filter that holds its build until the test opens the gate, then works
+// through library steps for as long as its thread is not told to stop.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+    bool sawStop = false;
+    int steps = 0;
+
+    bool Entered()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return entered;
+    }
+    void Open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        changed.notify_all();
+    }
+};
+
+class GatedFilter : public Filter
+{
+public:
+    explicit GatedFilter(std::shared_ptr<Gate> gate) : Filter("Gated"), m_gate(std::move(gate))
+    {
+        m_bEnabled = true;
+    }
+    void Apply(Magick::Image&) override
+    {
+        std::unique_lock<std::mutex> lock(m_gate->mutex);
+        m_gate->entered = true;
+        m_gate->changed.notify_all();
+        m_gate->changed.wait(lock, [this] { return m_gate->open; });
+        lock.unlock();
+        // Seconds of work unless the library's monitor ends it; a stopped
+        // step may also throw.
+        int steps = 0;
+        try {
+            Magick::Image work(Magick::Geometry(800, 800), Magick::Color("gray"));
+            work.classType(Magick::DirectClass);
+            while (!ImageLibraryStop::Requested() && steps < 40) {
+                ++steps;
+                work.blur(0, 4);
+            }
+        } catch (const Magick::Exception&) {
+        }
+        lock.lock();
+        m_gate->sawStop = ImageLibraryStop::Requested();
+        m_gate->steps = steps;
+    }
+    std::unique_ptr<Filter> Clone() const override { return std::make_unique<GatedFilter>(m_gate); }
+
+private:
+    std::shared_ptr<Gate> m_gate;
 };
 
 class PreviewWorkerTest : public ::testing::Test
@@ -137,4 +204,62 @@ TEST_F(PreviewWorkerTest, RequestsMeanwhileCoalesceIntoTheNewest)
     ASSERT_FALSE(seen.empty());
     EXPECT_LE(seen.size(), 2u); // the first may have started; the rest became one
     EXPECT_EQ(seen.back(), 5u);
+}
+
+// A build replaced by a newer request is stopped inside the library and its
+// result is marked abandoned, with nothing to show; the newer one is built.
+TEST_F(PreviewWorkerTest, ReplacedBuildIsStoppedAndNeverShown)
+{
+    struct Seen
+    {
+        std::uint64_t generation;
+        PreviewResult::Status status;
+        bool hasImage;
+    };
+    std::vector<Seen> seen;
+    PreviewWorker worker(
+        [&](std::unique_ptr<PreviewResult> r) { seen.push_back({r->generation, r->status, !r->image.isNull()}); });
+    auto gate = std::make_shared<Gate>();
+    std::unique_ptr<PreviewRequest> first = PreviewRequest::Take(doc);
+    first->filters.insert(first->filters.begin(), std::make_unique<GatedFilter>(gate));
+    first->generation = 1;
+    worker.Request(std::move(first));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->Entered(); }, 20000));
+
+    std::unique_ptr<PreviewRequest> second = PreviewRequest::Take(doc);
+    second->generation = 2;
+    worker.Request(std::move(second));
+    gate->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.IsBusy(); }, 30000));
+
+    EXPECT_TRUE(gate->sawStop);
+    EXPECT_LE(gate->steps, 1); // the first step already ended early
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].generation, 1u);
+    EXPECT_EQ(seen[0].status, PreviewResult::Abandoned);
+    EXPECT_FALSE(seen[0].hasImage);
+    EXPECT_EQ(seen[1].generation, 2u);
+    EXPECT_EQ(seen[1].status, PreviewResult::Ok);
+    EXPECT_TRUE(seen[1].hasImage);
+}
+
+// A stopped build leaves the cache as a full build would: the next build
+// from it gives the same pixels as one from scratch.
+TEST_F(PreviewWorkerTest, StoppedBuildKeepsNothingHalfDone)
+{
+    brightness->m_bEnabled = true;
+    brightness->m_nLevel = 3;
+    PreviewCache cache;
+    BuildWith(cache);
+    const std::atomic<bool> stop{true};
+    brightness->m_nLevel = 4;
+    std::unique_ptr<PreviewRequest> request = PreviewRequest::Take(doc);
+    EXPECT_EQ(PreviewWorker::Build(*request, cache, {nullptr, &stop})->status, PreviewResult::Abandoned);
+    doc.m_strCurrent = WritePhoto(dir.path(), "other.png", 200, 100);
+    request = PreviewRequest::Take(doc);
+    EXPECT_EQ(PreviewWorker::Build(*request, cache, {&stop, &stop})->status, PreviewResult::Abandoned);
+
+    doc.m_strCurrent = dir.filePath("photo.png");
+    PreviewCache fresh;
+    EXPECT_EQ(BuildWith(cache), BuildWith(fresh));
 }

@@ -448,6 +448,49 @@ TEST_F(CanvasTest, BackgroundStoredWithBackslashIsFound)
     EXPECT_EQ(canvas().m_hBackground.pixel(20, 20), qRgb(0, 0, 0));
 }
 
+// The screen keeps a copy of the background decoded near the canvas's size, the export
+// reads the whole picture; a background replaced by none is released and shows black.
+TEST_F(CanvasTest, BackgroundCopyIsSmallAndGoesWithTheBackground)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("background"));
+    Magick::Image big(Magick::Geometry(2400, 1800), Magick::Color("#0000ff"));
+    support::WriteFile(dir.filePath("background/big.bif"), QByteArray("BIF1") + support::Encode(big, "JPEG"));
+    doc.m_strBackground = QStringLiteral("background/big.bif");
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    ASSERT_EQ(canvas().size(), QSize(786, 590));
+    const Magick::Image& copy = canvas().BackgroundPicture();
+    ASSERT_TRUE(copy.isValid());
+    EXPECT_LT(copy.columns(), 2400u / 2 + 1);
+    EXPECT_GE(copy.columns(), 786u);
+    EXPECT_GE(copy.rows(), 590u);
+    EXPECT_GT(qBlue(canvas().m_hBackground.pixel(100, 100)), 250);
+
+    // The export still composes from the full picture.
+    doc.m_nWidth = 2400;
+    doc.m_nHeight = 1800;
+    const Magick::Image composed = canvas().Compose();
+    EXPECT_EQ(composed.columns(), 2400u);
+    EXPECT_GT(PixelAt(composed, 2000, 1500).b, 250);
+
+    doc.m_strBackground.clear();
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    EXPECT_FALSE(canvas().BackgroundPicture().isValid());
+    EXPECT_EQ(canvas().m_hBackground.pixel(100, 100), qRgb(0, 0, 0));
+}
+
+// A collage file whose read stops after its background (a damaged file): the items are
+// cleared, and the canvas shows the background the document now names, not the old one.
+TEST_F(CanvasTest, ClearedItemsShowTheDocumentsBackground)
+{
+    doc.m_strBackground = WriteBackground("blue.bif", "#0000ff");
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    ASSERT_EQ(canvas().m_hBackground.pixel(20, 20), qRgb(0, 0, 255));
+    doc.m_strBackground.clear();
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEMS_CLEARED);
+    EXPECT_EQ(canvas().m_hBackground.pixel(20, 20), qRgb(0, 0, 0));
+    EXPECT_FALSE(canvas().BackgroundPicture().isValid());
+}
+
 TEST_F(CanvasTest, ExportWritesExactlyTheNameGiven)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath("x%d[1]"));

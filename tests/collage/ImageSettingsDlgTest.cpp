@@ -1,3 +1,7 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -18,6 +22,7 @@
 #include "collage/support/CollageSetup.h"
 #include "collage/support/FrameFixtures.h"
 #include "framework/CArchive.h"
+#include "framework/ImageLibraryStop.h"
 #include "support/Files.h"
 #include "support/Wait.h"
 #include "support/Pixels.h"
@@ -254,6 +259,34 @@ TEST_F(ImageSettingsDlgTest, ClosingAtOnceStopsThePreviews)
     // Events the worker posted to the gone tab are dropped.
     QCoreApplication::processEvents();
     EXPECT_EQ(Item(id).framePath, "");
+}
+
+// A tab closed while a preview is being built: the stop reaches the library
+// work of the worker's thread, and nothing of that preview reaches the list.
+TEST_F(ImageSettingsDlgTest, ClosingStopsThePreviewInProgress)
+{
+    WriteFrame("a", "A", 40);
+    WriteFrame("b", "B", 40);
+    const int id = AddItem();
+    std::atomic<bool> entered{false}, sawStop{false};
+    auto tab = std::make_unique<ImageFrameTab>();
+    tab->m_pDocument = &doc;
+    tab->m_nItemId = id;
+    tab->m_beforePreview = [&](const QString&) {
+        entered = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ImageLibraryStop::Requested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ImageLibraryStop::Requested())
+            sawStop = true;
+    };
+    tab->OnInitDialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));
+    tab->StopWorker();
+    EXPECT_TRUE(sawStop);
+    EXPECT_NE(tab->m_imageList.GetImage(1).pixel(0, 0), qRgb(200, 40, 40)); // never framed
+    QCoreApplication::processEvents();
+    EXPECT_LE(tab->m_wndList->Model()->Count(), 1); // "No Frame" at most
 }
 
 } // namespace
