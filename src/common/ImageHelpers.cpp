@@ -190,9 +190,10 @@ QSize JpegDecodedSize(const QSize& stored, const std::optional<QSize>& hint)
     return Reduced(stored, denom);
 }
 
-// The stored size of the picture in `blob` from the library's ping; empty
-// when the library cannot read its header.
-QSize PingedSize(const Magick::Blob& blob, const QString& path)
+// The stored size of the picture in `blob` from the library's ping (empty
+// when the header does not tell it); none when the library refuses the
+// header.
+std::optional<QSize> PingedSize(const Magick::Blob& blob, const QString& path)
 {
     Magick::Image image;
     try {
@@ -201,7 +202,7 @@ QSize PingedSize(const Magick::Blob& blob, const QString& path)
         image.ping(blob);
     } catch (const Magick::Warning&) {
     } catch (const Magick::Exception&) {
-        return {};
+        return std::nullopt;
     }
     return QSize(int(image.columns()), int(image.rows()));
 }
@@ -246,14 +247,16 @@ bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const H
             if (!png->interlaced)
                 streamFactor = ReductionFactor(png->size, reduceTo);
         } else {
-            decodedSize = PingedSize(blob, path);
-            if (decodedSize.isEmpty())
+            const auto pinged = PingedSize(blob, path);
+            if (!pinged)
                 return false; // the decoder would refuse its header too
+            decodedSize = *pinged;
         }
         // Refused at the header, as the library's limits refuse it, without
         // waiting for room that it would never use (a JPEG's limits apply to
         // the size it is decoded at).
-        if (!ImageLibraryLimits::SurfaceAllowed(decodedSize.width(), decodedSize.height()))
+        if (!decodedSize.isEmpty() &&
+            !ImageLibraryLimits::SurfaceAllowed(decodedSize.width(), decodedSize.height()))
             return false;
 
         if (streamFactor > 1) {
@@ -272,8 +275,10 @@ bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const H
             return true;
         }
 
-        const auto lease =
-            DecodeBudget::Process().Acquire(DecodeBudget::PictureCost(decodedSize) + fileBytes);
+        // A picture whose header tells no size runs alone.
+        DecodeBudget& budget = DecodeBudget::Process();
+        const auto lease = budget.Acquire(
+            decodedSize.isEmpty() ? budget.Total() : DecodeBudget::PictureCost(decodedSize) + fileBytes);
         if (!lease)
             return false;
         Magick::Image decoded;

@@ -1,7 +1,6 @@
 #include "common/DecodeBudget.h"
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -9,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <Magick++.h>
 
@@ -21,17 +21,8 @@
 
 namespace {
 
-// Waits until `done` holds (a state of the other threads), at most 20 s.
-template <typename Pred> bool WaitUntil(Pred done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+// How long a test waits for a state of the other threads.
+constexpr int kWaitMs = 20000;
 
 // A request made on a thread of its own; `granted` turns true once it got
 // its room, and the lease is held until `release` is raised.
@@ -71,16 +62,16 @@ TEST(DecodeBudgetTest, RequestsThatDoNotFitTogetherRunOneAfterTheOther)
 {
     DecodeBudget budget(100);
     Requester first(budget, 40);
-    ASSERT_TRUE(WaitUntil([&] { return bool(first.granted); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(first.granted); }, kWaitMs));
     Requester beside(budget, 60); // fits beside the first: no waiting
-    ASSERT_TRUE(WaitUntil([&] { return bool(beside.granted); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(beside.granted); }, kWaitMs));
     EXPECT_EQ(budget.HeldBytes(), 100);
 
     Requester third(budget, 30);
-    ASSERT_TRUE(WaitUntil([&] { return budget.Waiting() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
     EXPECT_FALSE(third.granted);
     first.release = true;
-    ASSERT_TRUE(WaitUntil([&] { return bool(third.granted); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(third.granted); }, kWaitMs));
     EXPECT_EQ(budget.HeldBytes(), 90);
 }
 
@@ -88,11 +79,11 @@ TEST(DecodeBudgetTest, WaitingRequestEndsWhenItsStopFlagIsRaised)
 {
     DecodeBudget budget(100);
     Requester holder(budget, 70);
-    ASSERT_TRUE(WaitUntil([&] { return bool(holder.granted); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.granted); }, kWaitMs));
     Requester waiter(budget, 50);
-    ASSERT_TRUE(WaitUntil([&] { return budget.Waiting() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
     waiter.stop = true;
-    ASSERT_TRUE(WaitUntil([&] { return bool(waiter.finished); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(waiter.finished); }, kWaitMs));
     EXPECT_TRUE(waiter.refused);
     EXPECT_EQ(budget.Waiting(), 0);
     EXPECT_EQ(budget.HeldBytes(), 70);
@@ -102,21 +93,21 @@ TEST(DecodeBudgetTest, RequestLargerThanTheBudgetRunsAloneAndKeepsItsTurn)
 {
     DecodeBudget budget(100);
     Requester small(budget, 10);
-    ASSERT_TRUE(WaitUntil([&] { return bool(small.granted); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(small.granted); }, kWaitMs));
     Requester huge(budget, 500);
-    ASSERT_TRUE(WaitUntil([&] { return budget.Waiting() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
     // Arrived later and would fit, yet waits its turn behind the large one.
     Requester later(budget, 10);
-    ASSERT_TRUE(WaitUntil([&] { return budget.Waiting() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 2; }, kWaitMs));
     EXPECT_FALSE(huge.granted);
     EXPECT_FALSE(later.granted);
 
     small.release = true;
-    ASSERT_TRUE(WaitUntil([&] { return bool(huge.granted); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(huge.granted); }, kWaitMs));
     EXPECT_EQ(budget.HeldBytes(), 500);
     EXPECT_FALSE(later.granted);
     huge.release = true;
-    ASSERT_TRUE(WaitUntil([&] { return bool(later.granted); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(later.granted); }, kWaitMs));
     EXPECT_EQ(budget.HeldBytes(), 10);
 }
 
@@ -182,24 +173,23 @@ TEST_F(ReadersUnderBudgetTest, EveryReaderWaitsForRoomAndEndsOnStop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Requester holder(m_budget, 1000);
-        ASSERT_TRUE(WaitUntil([&] { return bool(holder.granted); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.granted); }, kWaitMs));
         std::atomic<bool> stop{false};
-        std::thread stopper([&] {
-            if (WaitUntil([&] { return m_budget.Waiting() == 1; }))
-                stop = true;
-        });
-        Magick::Image image;
-        bool read = true;
-        {
+        std::atomic<bool> read{true};
+        std::thread reader([&] {
             const ImageLibraryStop::Scope scope(stop);
+            Magick::Image image;
             read = c.read(image);
-        }
-        stopper.join();
-        EXPECT_TRUE(stop) << "the reader did not wait";
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_budget.Waiting() == 1; }, kWaitMs))
+            << "the reader did not wait";
+        stop = true;
+        reader.join();
         EXPECT_FALSE(read);
 
         holder.release = true;
-        ASSERT_TRUE(WaitUntil([&] { return bool(holder.finished); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.finished); }, kWaitMs));
+        Magick::Image image;
         EXPECT_TRUE(c.read(image));
         EXPECT_EQ(m_budget.HeldBytes(), 0);
     }
@@ -208,30 +198,28 @@ TEST_F(ReadersUnderBudgetTest, EveryReaderWaitsForRoomAndEndsOnStop)
 TEST_F(ReadersUnderBudgetTest, PictureLeaseCoversTheReadsOfItsThread)
 {
     const QString path =
-        support::WriteIn(m_dir, "b.png", support::Encode(support::SolidPicture(20, 10, "red"), "PNG"));
-    const DecodeBudget::Lease lease = LeasePictureMemory(path);
-    ASSERT_TRUE(lease);
-    EXPECT_EQ(lease.Bytes(), DecodeBudget::PictureCost(QSize(20, 10)) + QFileInfo(path).size());
-
-    // Another thread's read waits while the lease holds the room.
-    Requester other(m_budget, 1000);
-    ASSERT_TRUE(WaitUntil([&] { return m_budget.Waiting() == 1; }));
+        support::WriteIn(m_dir, "b.png", support::Encode(support::SolidPicture(200, 10, "red"), "PNG"));
+    // The lease alone is more than the whole budget; a read on its thread
+    // that asked again would wait until the stop below ends it.
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
-    std::thread stopper([&] {
-        WaitUntil([&] { return done || m_budget.Waiting() == 2; });
-        stop = true; // when this thread's read asked again: end its wait
-    });
+    std::atomic<bool> read{false};
+    std::int64_t leased = 0;
     Magick::Image image;
-    bool read = false;
-    {
+    std::thread worker([&] {
         const ImageLibraryStop::Scope scope(stop);
+        const DecodeBudget::Lease lease = LeasePictureMemory(path);
+        leased = lease.Bytes();
         read = LoadImageFile(image, path);
-    }
-    done = true;
-    stopper.join();
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done || m_budget.Waiting() == 1; }, kWaitMs));
+    stop = true;
+    worker.join();
+    EXPECT_EQ(leased, DecodeBudget::PictureCost(QSize(200, 10)) + QFileInfo(path).size());
     EXPECT_TRUE(read);
-    EXPECT_EQ(image.columns(), 20u);
+    EXPECT_EQ(image.columns(), 200u);
+    EXPECT_EQ(m_budget.HeldBytes(), 0);
 }
 
 } // namespace

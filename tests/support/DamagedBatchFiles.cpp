@@ -46,8 +46,8 @@ QByteArray ArchiveString(const std::vector<quint16>& units)
 }
 
 // The new file with the five texts made of random code units (64 KiB in
-// all: unpaired surrogates, line breaks, every script), each shown at size
-// 500.
+// all: unpaired surrogates, every script, hardly a line break), each shown
+// at size 500.
 QByteArray RandomTexts(const QByteArray& newFile, unsigned seed)
 {
     // A new document's text, "Text", as the archive writes it.

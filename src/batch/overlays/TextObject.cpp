@@ -47,6 +47,16 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+// True when a text box of these bounds, rounded outward, is larger than any
+// text picture may be (an empty box is not).
+bool TooLargeForPicture(const QRectF& box)
+{
+    const double w = std::ceil(box.right()) - std::floor(box.left());
+    const double h = std::ceil(box.bottom()) - std::floor(box.top());
+    return w > double(ImageLibraryLimits::kMaxSide) || h > double(ImageLibraryLimits::kMaxSide) ||
+           w * h > double(TextObject::kMaxPixels);
+}
+
 // Where the text's lines go. Coordinates are relative to the alignment
 // origin (x) and the top of the first line (y); left/top/width/height is the
 // box holding every line's advance and ink, rounded outward.
@@ -89,6 +99,7 @@ TextLayout MakeLayout(const TextObject& t, int size)
 
     layout.lines = SplitLines(t.m_strText);
     double l = 0, top = 0, r = 0, b = 0;
+    bool inkNeeded = true;
     for (qsizetype i = 0; i < layout.lines.size(); ++i) {
         QString& line = layout.lines[i];
         // Trailing blanks take no room, so a text of blanks has no width.
@@ -99,7 +110,15 @@ TextLayout MakeLayout(const TextObject& t, int size)
         layout.starts.push_back(start);
         const double lineTop = i * layout.lineSpacing;
         QRectF box(start, lineTop, advance, layout.lineSpacing);
-        if (!line.isEmpty()) {
+        // The ink only widens the box: once the advances alone are too large
+        // for a text picture, nothing will be drawn and the ink, a second
+        // shaping of every line, is not looked at (random text at a large
+        // size takes hundreds of milliseconds a line).
+        if (inkNeeded) {
+            const QRectF sofar = i == 0 ? box : QRectF(QPointF(l, top), QPointF(r, b)).united(box);
+            inkNeeded = !TooLargeForPicture(sofar);
+        }
+        if (!line.isEmpty() && inkNeeded) {
             const QRectF ink = fm.boundingRect(line).translated(start, lineTop + layout.ascent);
             box = QRectF(QPointF(std::min(box.left(), ink.left()), std::min(box.top(), ink.top())),
                          QPointF(std::max(box.right(), ink.right()), std::max(box.bottom(), ink.bottom())));
