@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QLayout>
 #include <QMainWindow>
@@ -214,6 +215,36 @@ void DockingPane::OnFocusChanged()
 {
     const QWidget* focus = QApplication::focusWidget();
     m_caption->SetActive(focus && (focus == this || isAncestorOf(focus)));
+}
+
+bool DockingPane::event(QEvent* event)
+{
+    // Qt floats or docks a pane on the double-click itself, in the middle of
+    // the click: the release then goes to a window that has gone, Qt keeps
+    // the button down, and no other widget gets enter or leave events until
+    // the next click (an auto-hidden pane's tab stops sliding it in on
+    // hover). So the turn waits until the click has ended.
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && features().testFlag(DockWidgetFloatable) &&
+            m_caption->geometry().contains(mouse->position().toPoint())) {
+            m_bToggleOnRelease = true;
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (m_bToggleOnRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_bToggleOnRelease = false;
+            QTimer::singleShot(0, this, [this] { setFloating(!isFloating()); });
+        }
+        break;
+    default:
+        break;
+    }
+    return QDockWidget::event(event);
 }
 
 void DockingPane::closeEvent(QCloseEvent* event)

@@ -60,6 +60,7 @@ protected:
     // Builds the child windows; -1 fails the pane. The default is an empty panel.
     virtual int OnCreate();
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void UpdateCaptionButtons();
@@ -68,6 +69,7 @@ private:
     void EnsureDockedExtent();
 
     PaneCaption* m_caption; // Qt child, the title bar
+    bool m_bToggleOnRelease = false; // a double-click on the caption waits for its release
     QMetaObject::Connection m_focusConnection;
     Qt::DockWidgetArea m_lastArea = Qt::NoDockWidgetArea;
     UINT m_nID = 0;

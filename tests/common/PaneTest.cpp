@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -143,5 +144,40 @@ TEST(PaneTest, FloatingPaneClosesOnceItsFrameHasGone)
     frame.hide();
     EXPECT_TRUE(pane.close());
     EXPECT_FALSE(pane.isVisible());
+    frame.removeDockWidget(&pane);
+}
+
+// A double-click on the caption turns the pane over once the click has
+// ended: turned at the double-click itself, its release would reach a window
+// that has gone and leave the button down for the rest of the program.
+TEST(PaneTest, DoubleClickOnTheCaptionTurnsThePaneOverAfterItsRelease)
+{
+    QMainWindow frame;
+    RecordingBPane pane;
+    ASSERT_TRUE(pane.Create("Control Panel", &frame, CRect{0, 0, 150, 100}, true, 22705, 0x56004140));
+    frame.addDockWidget(Qt::RightDockWidgetArea, &pane);
+    frame.show();
+    pane.setFloating(true);
+    QApplication::processEvents();
+    PaneCaption* caption = pane.Caption();
+    const QPoint at(10, caption->height() / 2);
+    for (const bool floatingBefore : {true, false}) {
+        SCOPED_TRACE(floatingBefore ? "floating" : "docked");
+        ASSERT_EQ(pane.isFloating(), floatingBefore);
+        const QPoint global = caption->mapToGlobal(at);
+        auto send = [&](QEvent::Type type) {
+            QMouseEvent event(type, QPointF(at), QPointF(global), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+            QApplication::sendEvent(caption, &event);
+        };
+        send(QEvent::MouseButtonPress);
+        send(QEvent::MouseButtonRelease);
+        send(QEvent::MouseButtonDblClick);
+        QApplication::processEvents();
+        EXPECT_EQ(pane.isFloating(), floatingBefore); // not while the button is down
+        send(QEvent::MouseButtonRelease);
+        QApplication::processEvents();
+        EXPECT_EQ(pane.isFloating(), !floatingBefore);
+    }
     frame.removeDockWidget(&pane);
 }
