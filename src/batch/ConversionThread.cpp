@@ -11,7 +11,6 @@
 
 #include <sys/resource.h>
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QObject>
@@ -20,6 +19,7 @@
 #include "batch/CProgressDlg.h"
 #include "batch/ConversionJob.h"
 #include "batch/ConvertFile.h"
+#include "common/DecodeBudget.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryLimits.h"
@@ -29,19 +29,6 @@ namespace {
 
 int g_forcedWorkers = 0;
 std::function<void(int)> g_fileHook;
-
-// What the kernel can still give without swapping; 0 when unknown.
-long long AvailableMemory()
-{
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : meminfo.readAll().split('\n')) {
-        if (line.startsWith("MemAvailable:"))
-            return line.mid(13).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
 
 // The memory one file of the run needs at its peak, judged from the first
 // listed picture that has a readable header: the decoded picture, the
@@ -251,7 +238,7 @@ int ChooseWorkers(const ConversionJob& job)
     const int hardware = ImageLibraryLimits::HardwareThreads();
     if (files <= 1 || hardware <= 1)
         return 1;
-    return ConversionThread::WorkerCount(files, hardware, AvailableMemory(), PerFilePeak(job));
+    return ConversionThread::WorkerCount(files, hardware, DecodeBudget::AvailableMemory(), PerFilePeak(job));
 }
 
 } // namespace

@@ -19,8 +19,10 @@ std::atomic<DecodeBudget*> g_testBudget{nullptr};
 
 constexpr std::int64_t kFallbackBytes = std::int64_t(4) << 30;
 
-// What the kernel can still give without swapping; 0 when unknown.
-std::int64_t AvailableMemory()
+
+} // namespace
+
+std::int64_t DecodeBudget::AvailableMemory()
 {
     QFile meminfo(QStringLiteral("/proc/meminfo"));
     if (!meminfo.open(QIODevice::ReadOnly))
@@ -32,7 +34,6 @@ std::int64_t AvailableMemory()
     return 0;
 }
 
-} // namespace
 
 DecodeBudget::Lease::Lease(Lease&& other) noexcept
     : m_budget(std::exchange(other.m_budget, nullptr)), m_bytes(std::exchange(other.m_bytes, 0)),

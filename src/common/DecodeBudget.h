@@ -58,6 +58,9 @@ public:
     // Leaves the other half to the program's own pictures, the screen
     // copies, Qt and the rest of the machine.
     static DecodeBudget& Process();
+    // What the kernel can still give without swapping (MemAvailable); 0
+    // when unknown. Any thread.
+    static std::int64_t AvailableMemory();
     // Makes Process() return `budget` (null: the real one again). Tests only;
     // no decode may run while it changes.
     static void SetProcessBudgetForTesting(DecodeBudget* budget);
