@@ -228,30 +228,18 @@ TEST_F(ThumbnailLoadTest, SwitchMidLoadReturnsAtOnceAndNeverShowsTheFirstFolder)
 
 TEST_F(ThumbnailLoadTest, LeavingAFolderEndsAJpegDecodeInProgress)
 {
-    // Decoding this one to its end takes seconds, even reduced. The stopped
-    // decode is compared with a whole one of the same file in the same run,
-    // so that a loaded machine slows both alike.
+    // Decoding this one to its end takes seconds, even reduced: the folder is
+    // left while it runs, and the decode ends under its raised stop flag (how
+    // soon is the big-picture benchmark's to say).
     QTemporaryDir big;
     ASSERT_FALSE(WriteDenseJpeg(big.path(), "huge.jpg", 16384, 8192).isEmpty());
     DecodeGate gate("huge.jpg", DecodeGate::Release::AtOnce);
     CollageBrowser b;
-    QElapsedTimer timer;
-    timer.start();
     b.Select(big.path());
+    ASSERT_TRUE(WaitFor([&] { return gate.SeenWith("huge.jpg") == 1; }));
+    b.Select(m_dir.path());
     ASSERT_TRUE(WaitFor([&] { return gate.DoneWith("huge.jpg") == 1; }, 300000));
-    const qint64 whole = timer.elapsed();
-    EXPECT_EQ(0, gate.DoneStopped());
-
-    b.Select(m_dir.path());
-    ASSERT_TRUE(WaitFor([&] { return b.AllSettled(3); }));
-    timer.restart();
-    b.Select(big.path());
-    ASSERT_TRUE(WaitFor([&] { return gate.SeenWith("huge.jpg") == 2; }));
-    b.Select(m_dir.path());
-    ASSERT_TRUE(WaitFor([&] { return gate.DoneWith("huge.jpg") == 2; }, 300000));
-    const qint64 stopped = timer.elapsed();
     EXPECT_EQ(1, gate.DoneStopped());
-    EXPECT_LT(3 * stopped, whole) << "stopped after " << stopped << " ms, whole decode " << whole << " ms";
     ASSERT_TRUE(WaitFor([&] { return b.AllSettled(3); }));
 }
 
