@@ -5,10 +5,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMouseEvent>
 #include <QFrame>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "common/PaneCaption.h"
@@ -223,28 +223,30 @@ bool DockingPane::event(QEvent* event)
     // the click: the release then goes to a window that has gone, Qt keeps
     // the button down, and no other widget gets enter or leave events until
     // the next click (an auto-hidden pane's tab stops sliding it in on
-    // hover). So the turn waits until the click has ended.
-    switch (event->type()) {
-    case QEvent::MouseButtonDblClick: {
+    // hover). So the turn waits until the buttons are up again.
+    if (event->type() == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && features().testFlag(DockWidgetFloatable) &&
             m_caption->geometry().contains(mouse->position().toPoint())) {
-            m_bToggleOnRelease = true;
+            if (!m_bTurnPending) {
+                m_bTurnPending = true;
+                QTimer::singleShot(0, this, [this] { TurnOverOnceTheButtonsAreUp(); });
+            }
             event->accept();
             return true;
         }
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        if (m_bToggleOnRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_bToggleOnRelease = false;
-            QTimer::singleShot(0, this, [this] { setFloating(!isFloating()); });
-        }
-        break;
-    default:
-        break;
     }
     return QDockWidget::event(event);
+}
+
+void DockingPane::TurnOverOnceTheButtonsAreUp()
+{
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QTimer::singleShot(20, this, [this] { TurnOverOnceTheButtonsAreUp(); });
+        return;
+    }
+    m_bTurnPending = false;
+    setFloating(!isFloating());
 }
 
 void DockingPane::closeEvent(QCloseEvent* event)

@@ -67,9 +67,10 @@ private:
     void OnFocusChanged();
     void OnDockLocationChanged(Qt::DockWidgetArea area);
     void EnsureDockedExtent();
+    void TurnOverOnceTheButtonsAreUp();
 
     PaneCaption* m_caption; // Qt child, the title bar
-    bool m_bToggleOnRelease = false; // a double-click on the caption waits for its release
+    bool m_bTurnPending = false; // a double-click on the caption waits for the buttons to be up
     QMetaObject::Connection m_focusConnection;
     Qt::DockWidgetArea m_lastArea = Qt::NoDockWidgetArea;
     UINT m_nID = 0;

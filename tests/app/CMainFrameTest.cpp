@@ -701,8 +701,11 @@ TEST_F(FrameInUse, AutoHiddenPaneStaysReachableAfterOthersTabFloatAndDockAgain)
         QTest::mouseClick(browser->Caption()->PinButton(), Qt::LeftButton);
         Settle();
         ASSERT_TRUE(browser->IsAutoHideMode());
-        // A double-click on the floating caption docks it back as a tab.
+        // A double-click on the floating caption docks it back as a tab, once
+        // the click has ended (QTest's double-click leaves the button down).
         QTest::mouseDClick(control->Caption(), Qt::LeftButton, {}, QPoint(20, 8));
+        QTest::mouseRelease(control->Caption(), Qt::LeftButton, {}, QPoint(20, 8));
+        ASSERT_TRUE(support::WaitFor([&] { return !control->isFloating(); }));
         Settle();
         ASSERT_FALSE(control->isFloating());
         ASSERT_TRUE(first.tabifiedDockWidgets(control).contains(first.m_wndSelection.get()));

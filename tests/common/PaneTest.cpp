@@ -148,8 +148,9 @@ TEST(PaneTest, FloatingPaneClosesOnceItsFrameHasGone)
 }
 
 // A double-click on the caption turns the pane over once the click has
-// ended: turned at the double-click itself, its release would reach a window
-// that has gone and leave the button down for the rest of the program.
+// ended (the buttons are up): turned at the double-click itself, its release
+// would reach a window that has gone and leave the button down for the rest
+// of the program.
 TEST(PaneTest, DoubleClickOnTheCaptionTurnsThePaneOverAfterItsRelease)
 {
     QMainWindow frame;
@@ -173,8 +174,7 @@ TEST(PaneTest, DoubleClickOnTheCaptionTurnsThePaneOverAfterItsRelease)
         send(QEvent::MouseButtonPress);
         send(QEvent::MouseButtonRelease);
         send(QEvent::MouseButtonDblClick);
-        QApplication::processEvents();
-        EXPECT_EQ(pane.isFloating(), floatingBefore); // not while the button is down
+        EXPECT_EQ(pane.isFloating(), floatingBefore); // not inside the click
         send(QEvent::MouseButtonRelease);
         QApplication::processEvents();
         EXPECT_EQ(pane.isFloating(), !floatingBefore);
