@@ -124,17 +124,7 @@ Files EnsureFiles(const QString& dir)
     return f;
 }
 
-long StatusKb(const char* field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
+using benchphotos::StatusKb;
 
 struct Entry
 {

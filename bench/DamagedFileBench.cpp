@@ -41,17 +41,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kTargetSeconds = 1.0;
 constexpr long kTargetKb = 200 * 1024;
 
-long StatusKb(const char* field)
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
+using benchphotos::StatusKb;
 
 // Sets the peak back to what the process holds now; false when the kernel
 // does not allow it.

@@ -105,18 +105,23 @@ std::string LoadAverage()
     return file.readLine().trimmed().toStdString();
 }
 
-long PeakResidentKb()
+long StatusKb(const char* field)
 {
-    // Not getrusage: its peak survives exec, so a child started from a big
-    // parent reports the parent's peak. VmHWM belongs to this image alone.
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+long PeakResidentKb()
+{
+    // Not getrusage: its peak survives exec, so a child started from a big
+    // parent reports the parent's peak. VmHWM belongs to this image alone.
+    return StatusKb("VmHWM:");
 }
 
 long ResidentKb()

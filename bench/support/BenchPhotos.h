@@ -25,6 +25,9 @@ int Cores();
 // The first line of /proc/loadavg.
 std::string LoadAverage();
 // Peak resident memory of this process so far, in KiB.
+// A kilobyte field of this process's /proc/self/status ("VmRSS:", "VmHWM:");
+// -1 when it cannot be read.
+long StatusKb(const char* field);
 long PeakResidentKb();
 // Resident memory of this process now, in KiB.
 long ResidentKb();
