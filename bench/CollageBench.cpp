@@ -2,7 +2,8 @@
 //   (a) export of a 3000 x 2000 collage with a background and 20 photos (about 600 x 450,
 //       white border, turned -20..20 degrees, every second one at opacity 200), against the
 //       library's command line doing the same steps in one `gm batch` process (each photo
-//       decoded with the size hint at half, as the program decodes it); and the peak
+//       decoded with the size hint at the item's size); the composed collage against the
+//       former composition (PSNR); and the peak
 //       resident memory of loading the 20 photos and exporting, in a child process;
 //   (b) one opacity step in the open settings dialog (value, render, paint) against
 //       PhotoTracker::Render of that photo alone;
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -42,10 +44,13 @@
 #include "collage/CollageResources.h"
 #include "collage/ImageEditTab.h"
 #include "collage/ImageSettingsDlg.h"
+#include "collage/ItemPicture.h"
 #include "collage/PhotoTracker.h"
+#include "common/ImageHelpers.h"
 #include "collage/SelectionView.h"
 #include "common/StringHelpers.h"
 #include "support/BenchPhotos.h"
+#include "support/StallMeter.h"
 #include "common/ThumbnailList.h"
 
 namespace {
@@ -192,11 +197,9 @@ double PeerExport(const Material& m, const QString& gm, const QString& work)
     for (int i = 0; i < kPhotos; ++i) {
         const Placement p = Place(i);
         const QString miff = QDir(work).filePath(QString("p%1.miff").arg(i));
-        // The decoder's size hint at half, as the program decodes a photo for
-        // a box this small.
-        Magick::Image header;
-        header.ping(m.photos[i].toStdString());
-        out << "convert -size " << header.columns() / 2 << "x" << header.rows() / 2 << " " << m.photos[i]
+        // The decoder's size hint at the item's size: the library picks the smallest
+        // reduction that still covers it, as the program does.
+        out << "convert -size 600x450 " << m.photos[i]
             << " -resize 600x450 -bordercolor white -border 5 -background none -rotate " << p.rotation;
         if (p.opacity != 255)
             out << " -operator Opacity Add 22%";
@@ -218,6 +221,75 @@ double PeerExport(const Material& m, const QString& gm, const QString& work)
     if (QProcess::execute(gm, {"batch", "-escape", "unix", file}) != 0)
         std::fprintf(stderr, "gm batch failed\n");
     return Ms(start);
+}
+
+// The export as the program composed it before: each photo decoded for twice its item's size,
+// the picture and a separate opacity mask each turned. Only for the comparison below.
+Magick::Image ReferenceCompose(const CZarnovaDoc& doc)
+{
+    const int W = doc.m_nWidth, H = doc.m_nHeight;
+    Magick::Image img(Magick::Geometry(FormatString("%dx%d!", W, H)), Magick::Color("black"));
+    img.classType(Magick::DirectClass);
+    img.matte(true);
+    Magick::Image bg;
+    if (LoadBifImage(bg, doc.GetBackground())) {
+        bg.scale(Magick::Geometry(FormatString("%dx%d!", W, H)));
+        img.composite(bg, 0, 0, Magick::OverCompositeOp);
+    }
+    for (const CollageItem& item : doc.m_items) {
+        Magick::Image photo;
+        QSize full;
+        if (!LoadImageReduced(photo, item.path, 0, QSize(1, 1), &full) || full.isEmpty())
+            continue;
+        const QSize fitted = FitPictureSize(full, QSize(item.width, item.height));
+        if (!LoadImageReduced(photo, item.path, 0, QSize(2 * fitted.width(), 2 * fitted.height()), &full))
+            continue;
+        photo.zoom(Magick::Geometry(FormatString("%dx%d!", fitted.width(), fitted.height())));
+        if (item.whiteBorder) {
+            Magick::Image border(Magick::Geometry(FormatString("%dx%d!", fitted.width() + 10, fitted.height() + 10)),
+                                 Magick::Color("white"));
+            border.composite(photo, 5, 5, Magick::OverCompositeOp);
+            photo = border;
+        }
+        Magick::Image mask = photo;
+        mask.matte(true);
+        mask.channel(Magick::MatteChannel);
+        mask.negate(false);
+        mask.backgroundColor(Magick::Color("black"));
+        mask.rotate(item.rotation);
+        Magick::Image out(Magick::Geometry(FormatString("%dx%d!", int(photo.columns()), int(photo.rows()))),
+                          Magick::Color("white"));
+        out.composite(photo, 0, 0, Magick::InCompositeOp);
+        out.rotate(item.rotation);
+        out.composite(mask, 0, 0, Magick::CopyOpacityCompositeOp);
+        ScaleImageOpacity(out, item.opacity / 255.0);
+        img.composite(out, item.x - int(out.columns()) / 2, item.y - int(out.rows()) / 2,
+                      Magick::OverCompositeOp);
+    }
+    return img;
+}
+
+// Peak signal to noise ratio of two pictures of one size, over the 8-bit colour channels.
+double Psnr(const Magick::Image& a, const Magick::Image& b)
+{
+    using Magick::Quantum;
+    double sum = 0;
+    long n = 0;
+    const int w = int(a.columns()), h = int(a.rows());
+    for (int y = 0; y < h; ++y) {
+        const Magick::PixelPacket* p = a.getConstPixels(0, y, unsigned(w), 1);
+        const Magick::PixelPacket* q = b.getConstPixels(0, y, unsigned(w), 1);
+        for (int x = 0; x < w; ++x, ++p, ++q) {
+            for (int d : {int(ScaleQuantumToChar(p->red)) - int(ScaleQuantumToChar(q->red)),
+                          int(ScaleQuantumToChar(p->green)) - int(ScaleQuantumToChar(q->green)),
+                          int(ScaleQuantumToChar(p->blue)) - int(ScaleQuantumToChar(q->blue))}) {
+                sum += double(d) * d;
+                ++n;
+            }
+        }
+    }
+    const double mse = sum / std::max(1L, n);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // Child: loads the 20 photos, exports once and reports its own peak.
@@ -293,6 +365,12 @@ int main(int argc, char** argv)
                         peer.back(), LoadAverage().c_str());
             std::fflush(stdout);
         }
+        {
+            const double psnr = Psnr(canvas.Compose(), ReferenceCompose(c.doc));
+            std::printf("    composed collage against the two-turn, half-size-decode reference: PSNR %.1f dB "
+                        "(target >= 40)\n",
+                        psnr);
+        }
         std::printf("(a) export / gm batch = %.3f (median of the pairs' ratios; target <= 1.0), medians "
                     "%.0f / %.0f ms [load %s]\n",
                     MedianOfRatios(ours, peer), Median(ours), Median(peer), LoadAverage().c_str());
@@ -367,11 +445,17 @@ int main(int argc, char** argv)
     {
         const QString pic = QDir(work.path()).filePath("twenty.pic");
         c.doc.OnSaveDocument(pic);
-        std::vector<double> open, loads;
+        std::vector<double> open, loads, stalls;
         for (int r = 0; r < rounds; ++r) {
+            benchphotos::StallMeter stall;
+            QApplication::processEvents();
+            stall.Reset();
             auto start = Clock::now();
             c.doc.OnOpenDocument(pic);
             open.push_back(Ms(start));
+            // The event loop's first turn after the open ends the stall it caused.
+            QApplication::processEvents();
+            stalls.push_back(stall.Max());
             std::vector<std::unique_ptr<PhotoTracker>> trackers;
             start = Clock::now();
             for (const CollageItem& item : c.doc.m_items) {
@@ -382,8 +466,10 @@ int main(int argc, char** argv)
             }
             loads.push_back(Ms(start));
         }
-        std::printf("(d) open of 20 photos %.0f ms, 20 PhotoTracker::Load %.0f ms, ratio %.3f [load %s]\n",
-                    Median(open), Median(loads), MedianOfRatios(open, loads), LoadAverage().c_str());
+        std::printf("(d) open of 20 photos %.0f ms, 20 PhotoTracker::Load %.0f ms, ratio %.3f (target <= 1.1); "
+                    "longest user-interface stall %.0f ms [load %s]\n",
+                    Median(open), Median(loads), MedianOfRatios(open, loads), Median(stalls),
+                    LoadAverage().c_str());
     }
     return 0;
 }

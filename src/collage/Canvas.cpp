@@ -261,6 +261,14 @@ void Canvas::UpdateBackground()
     const int cw = width(), ch = height();
     if (cw < 1 || ch < 1)
         return;
+    // The same background at the same size (a collage opened at the size shown): the bitmap
+    // made from the kept copy would come out the same.
+    const QString path = m_pDoc->GetBackground();
+    if (!m_hBackground.isNull() && m_hBackground.size() == QSize(cw, ch) && path == m_strBackgroundShown &&
+        (path.isEmpty() || (m_bBackgroundRead && path == m_strBackgroundRead))) {
+        update();
+        return;
+    }
     QImage bitmap;
     try {
         Magick::Image img(Magick::Geometry(FormatString("%dx%d!", cw, ch)), Magick::Color("black"));

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <QByteArray>
+#include <QSize>
 
 #include <Magick++.h>
 
@@ -121,6 +122,19 @@ void ApplyLine(FrameDefinition& def, const std::string& path, const std::string&
     }
 }
 
+// The size of a frame picture (four-byte prefix) that decodes, from a decode reduced as far
+// as the readers go (a PNG streamed row by row, a JPEG at an eighth), so that a definition
+// read never holds a large picture whole. Empty when it does not decode.
+QSize FramePictureSize(const QString& path)
+{
+    constexpr int kPrefix = 4;
+    Magick::Image picture;
+    QSize full;
+    if (!LoadImageReduced(picture, path, kPrefix, QSize(1, 1), &full))
+        return {};
+    return full.isEmpty() ? QSize(static_cast<int>(picture.columns()), static_cast<int>(picture.rows())) : full;
+}
+
 } // namespace
 
 void ParseIntList(const std::string& text, int* values, int count)
@@ -160,10 +174,10 @@ bool ReadFrameDefinition(FrameDefinition& def, const std::string& path)
     }
 
     if (!def.imagePath.empty()) {
-        Magick::Image picture;
-        if (LoadBifImage(picture, ResolveStoredPath(AnsiToWide(def.imagePath)))) {
-            def.imageWidth = static_cast<int>(picture.columns());
-            def.imageHeight = static_cast<int>(picture.rows());
+        const QSize size = FramePictureSize(ResolveStoredPath(AnsiToWide(def.imagePath)));
+        if (!size.isEmpty()) {
+            def.imageWidth = size.width();
+            def.imageHeight = size.height();
         }
     }
     def.definitionPath = path;

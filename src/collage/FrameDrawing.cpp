@@ -5,6 +5,7 @@
 #include <Magick++.h>
 
 #include "collage/FrameFiles.h"
+#include "collage/FramePictureCache.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
 #include "framework/CRect.h"
@@ -169,22 +170,30 @@ void DrawFrameCorners(const FrameDefinition& def, const Magick::Image& framePict
     }
 }
 
+QSize FrameSize(const FrameDefinition& def, const Magick::Image& photo)
+{
+    return {static_cast<int>(photo.columns()) + def.blank[FRAME_SIDE_LEFT] + def.blank[FRAME_SIDE_RIGHT],
+            static_cast<int>(photo.rows()) + def.blank[FRAME_SIDE_TOP] + def.blank[FRAME_SIDE_BOTTOM]};
+}
+
 void ApplyFrame(const FrameDefinition& def, Magick::Image& photo)
 {
     if (def.definitionPath.empty())
         return;
+    const FramePictureCache::Picture picture = FramePictureCache::Get(def, FrameSize(def, photo));
+    ApplyFrame(def, picture.get(), photo);
+}
 
-    const int width =
-        static_cast<int>(photo.columns()) + def.blank[FRAME_SIDE_LEFT] + def.blank[FRAME_SIDE_RIGHT];
-    const int height =
-        static_cast<int>(photo.rows()) + def.blank[FRAME_SIDE_TOP] + def.blank[FRAME_SIDE_BOTTOM];
+void ApplyFrame(const FrameDefinition& def, const Magick::Image* framePicture, Magick::Image& photo)
+{
+    if (def.definitionPath.empty() || !framePicture)
+        return;
+    const QSize size = FrameSize(def, photo);
+    const int width = size.width(), height = size.height();
     Magick::Image canvas(Magick::Geometry(FormatString("%dx%d!", width, height)), Magick::Color("black"));
     canvas.matte(true);
     canvas.transparent(Magick::Color("black"));
-
-    Magick::Image frame;
-    if (def.imagePath.empty() || !LoadBifImage(frame, ResolveStoredPath(AnsiToWide(def.imagePath))))
-        return;
+    const Magick::Image& frame = *framePicture;
 
     const int photoX = def.blank[FRAME_SIDE_LEFT];
     const int photoY = def.blank[FRAME_SIDE_TOP];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 #include "collage/FrameDefinition.h"
 
 namespace Magick {
@@ -12,6 +14,12 @@ class Image;
 // failure to make the empty canvas reaches the caller. Works on the caller's
 // images only, so it may run on any thread.
 void ApplyFrame(const FrameDefinition& def, Magick::Image& photo);
+// As above, with the frame picture given (null: unframed), e.g. a copy from
+// FramePictureCache for the frame's size.
+void ApplyFrame(const FrameDefinition& def, const Magick::Image* framePicture, Magick::Image& photo);
+
+// The size of the framed photo: the photo with the definition's blanks.
+QSize FrameSize(const FrameDefinition& def, const Magick::Image& photo);
 
 // The four edge strips (top, left, right, bottom), tiled or stretched.
 void DrawFrameEdges(const Magick::Image& framePicture, const FrameDefinition& def, Magick::Image& canvas);

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kCellWidth = 36;
 constexpr int kCellHeight = 39;
+constexpr int kMaxPreviewSide = 1024;
 
 // The plain preview: the library's "light gray" is spelled without a blank here.
 Magick::Image PlainPreview(int width, int height)
@@ -100,7 +101,13 @@ void ImageFrameTab::LoadFramePreviews()
         // A preview the library cannot build keeps its row with the plain picture.
         QImage preview = plain;
         try {
-            Magick::Image canvas = PlainPreview(std::max(def.imageWidth, 64), std::max(def.imageHeight, 64));
+            // The frame at its picture's size, but never larger than a screenful: the preview is
+            // shrunk to a cell, and the frame picture is then read reduced for it.
+            QSize previewSize(std::max(def.imageWidth, 64), std::max(def.imageHeight, 64));
+            if (previewSize.width() > kMaxPreviewSide || previewSize.height() > kMaxPreviewSide)
+                previewSize = previewSize.scaled(kMaxPreviewSide, kMaxPreviewSide, Qt::KeepAspectRatio)
+                                  .expandedTo(QSize(64, 64));
+            Magick::Image canvas = PlainPreview(previewSize.width(), previewSize.height());
             ApplyFrame(def, canvas);
             canvas.zoom(Magick::Geometry(FormatString("%dx%d!", kCellWidth, kCellHeight)));
             const QImage built = ImageToHBitmap(canvas, false);

@@ -30,35 +30,40 @@ ItemPicture BuildItemPicture(const CollageItem& item, const Magick::Image& sourc
 
     if (frame && !frame->definitionPath.empty()) {
         const int c0 = static_cast<int>(img.columns()), r0 = static_cast<int>(img.rows());
-        ApplyFrame(*frame, img);
+        result.framePicture = FramePictureCache::Get(*frame, FrameSize(*frame, img));
+        ApplyFrame(*frame, result.framePicture.get(), img);
         result.extraWidth = static_cast<int>(img.columns()) - c0;
         result.extraHeight = static_cast<int>(img.rows()) - r0;
     }
 
     if (item.whiteBorder) {
         const int bw = static_cast<int>(img.columns()) + 10, bh = static_cast<int>(img.rows()) + 10;
-        Magick::Image border(Magick::Geometry(FormatString("%dx%d!", bw, bh)), Magick::Color("white"));
-        border.composite(img, (bw - static_cast<int>(img.columns())) / 2,
-                         (bh - static_cast<int>(img.rows())) / 2, Magick::OverCompositeOp);
-        result.extraWidth += bw - static_cast<int>(img.columns());
-        result.extraHeight += bh - static_cast<int>(img.rows());
-        img = border;
+        if (!img.matte()) {
+            // An opaque picture: the library's own border gives the same pixels in one pass.
+            img.borderColor(Magick::Color("white"));
+            img.border(Magick::Geometry(5, 5));
+        } else {
+            // Transparent parts (of a frame) show the white ground.
+            Magick::Image border(Magick::Geometry(FormatString("%dx%d!", bw, bh)), Magick::Color("white"));
+            border.composite(img, (bw - static_cast<int>(img.columns())) / 2,
+                             (bh - static_cast<int>(img.rows())) / 2, Magick::OverCompositeOp);
+            img = border;
+        }
+        result.extraWidth += 10;
+        result.extraHeight += 10;
     }
 
-    Magick::Image mask = img;
-    mask.matte(true);
-    mask.channel(Magick::MatteChannel);
-    mask.negate(false);
-    mask.backgroundColor(Magick::Color("black"));
-    mask.rotate(item.rotation);
-
-    Magick::Image out(Magick::Geometry(FormatString("%dx%d!", static_cast<int>(img.columns()),
-                                                    static_cast<int>(img.rows()))),
-                      Magick::Color("white"));
-    out.composite(img, 0, 0, Magick::InCompositeOp);
-    out.rotate(item.rotation);
-    out.composite(mask, 0, 0, Magick::CopyOpacityCompositeOp);
-    ScaleImageOpacity(out, item.opacity / 255.0);
+    // The opacity travels in the picture's own alpha, so one rotation turns both. The corners
+    // the rotation adds are transparent white: edge pixels blend towards white in colour and
+    // towards transparent in alpha, as a turned picture and a separately turned mask did.
+    Magick::Image out = img;
+    out.matte(true);
+    if (item.rotation != 0) {
+        out.backgroundColor(Magick::Color(MaxRGB, MaxRGB, MaxRGB, MaxRGB));
+        out.rotate(item.rotation);
+    }
+    if (item.opacity != 255)
+        ScaleImageOpacity(out, item.opacity / 255.0);
     result.image = out;
     return result;
 }

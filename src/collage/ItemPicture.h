@@ -4,6 +4,8 @@
 
 #include <Magick++.h>
 
+#include "collage/FramePictureCache.h"
+
 class CollageItem;
 struct FrameDefinition;
 
@@ -12,6 +14,9 @@ struct FrameDefinition;
 struct ItemPicture
 {
     Magick::Image image;
+    // The frame picture at the size it was drawn, for a caller that builds this item again
+    // at that size (null for none).
+    FramePictureCache::Picture framePicture;
     int extraWidth = 0;
     int extraHeight = 0;
 };

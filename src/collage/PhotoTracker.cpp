@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QCursor>
 #include <QPainter>
@@ -32,14 +33,38 @@ QSize KeepSize(const QSize& box)
             static_cast<int>(std::ceil(box.height() * kKeepMargin))};
 }
 
+// Every tracker alive, for FindDecoded. User-interface thread only, as the trackers are.
+std::vector<const PhotoTracker*>& LiveTrackers()
+{
+    static std::vector<const PhotoTracker*> trackers;
+    return trackers;
+}
+
 } // namespace
 
 PhotoTracker::PhotoTracker(CZarnovaDoc* doc) : m_pDoc(doc)
 {
     m_nHandleSize = 8;
+    LiveTrackers().push_back(this);
 }
 
-PhotoTracker::~PhotoTracker() = default;
+PhotoTracker::~PhotoTracker()
+{
+    auto& live = LiveTrackers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+const PhotoTracker* PhotoTracker::FindDecoded(const QString& path, const QSize& minSize)
+{
+    for (const PhotoTracker* t : LiveTrackers()) {
+        if (t->m_strDecodedPath != path || !t->m_image.isValid() || t->m_fullSize.isEmpty())
+            continue;
+        const QSize have(static_cast<int>(t->m_image.columns()), static_cast<int>(t->m_image.rows()));
+        if ((have.width() >= minSize.width() && have.height() >= minSize.height()) || have == t->m_fullSize)
+            return t;
+    }
+    return nullptr;
+}
 
 CollageItem* PhotoTracker::GetItem() const
 {
@@ -72,6 +97,7 @@ bool PhotoTracker::DecodePhoto(const QSize& keepAtLeast)
     }
     m_image = photo;
     m_fullSize = full;
+    m_strDecodedPath = item->path;
     return true;
 }
 
@@ -107,6 +133,7 @@ bool PhotoTracker::Load(int id)
         item->width = oldWidth;
         item->height = oldHeight;
         m_image = Magick::Image();
+        m_strDecodedPath.clear();
         m_nItemId = previousId;
         return false;
     }
@@ -154,7 +181,7 @@ bool PhotoTracker::BuildImage(int width, int height, Magick::Image& out)
     // lower limit (see ImageLibraryThreadScope).
     try {
         const ImageLibraryThreadScope singleThreaded(1);
-        return BuildFrom(m_image, width, height, out);
+        return BuildFrom(m_image, width, height, out, true);
     } catch (const std::exception&) {
         return false;
     }
@@ -173,7 +200,8 @@ const FrameDefinition* PhotoTracker::Frame(const std::string& framePath)
     return m_frame.definitionPath.empty() ? nullptr : &m_frame;
 }
 
-bool PhotoTracker::BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out)
+bool PhotoTracker::BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out,
+                             bool keepFramePicture)
 {
     const CollageItem* found = GetItem();
     if (!found)
@@ -182,6 +210,8 @@ bool PhotoTracker::BuildFrom(const Magick::Image& source, int width, int height,
     ItemPicture picture =
         BuildItemPicture(item, source, QSize(width, height), Frame(item.framePath), m_fullSize);
     out = picture.image;
+    if (keepFramePicture)
+        m_framePicture = std::move(picture.framePicture);
     m_nExtraWidth = picture.extraWidth;
     m_nExtraHeight = picture.extraHeight;
     return true;
@@ -219,13 +249,14 @@ void PhotoTracker::RenderTo(Magick::Image& target, bool* fromScreenCopy)
     if (!found || !m_image.isValid())
         return;
     const CollageItem item = *found;
-    // The export is built at the item's own size from a source at least twice that size on
-    // both sides (or the whole photo): JPEG data that large is decoded reduced, which looks
-    // the same after the downscale and costs a fraction of a camera-sized decode. The screen
+    // The export is built at the item's own size. JPEG data is decoded at the smallest
+    // reduction that still covers that size (the decoder's own scaling is as good as the
+    // zoom's), other pictures at twice it, or whole when they are not that large. The screen
     // copy serves when it is large enough, and as the fallback when the file can no longer be
     // read. Image-library errors go to the caller, which ends the export.
     const QSize fitted = FittedSize(std::max(1, item.width), std::max(1, item.height));
-    const QSize wanted = QSize(2 * fitted.width(), 2 * fitted.height()).boundedTo(m_fullSize);
+    const int over = m_image.magick() == "JPEG" ? 1 : 2;
+    const QSize wanted = QSize(over * fitted.width(), over * fitted.height()).boundedTo(m_fullSize);
     Magick::Image decoded;
     const Magick::Image* source = &m_image;
     QSize decodedFull;
@@ -239,7 +270,7 @@ void PhotoTracker::RenderTo(Magick::Image& target, bool* fromScreenCopy)
     if (fromScreenCopy)
         *fromScreenCopy = reread && source == &m_image;
     Magick::Image img;
-    if (!BuildFrom(*source, std::max(1, item.width), std::max(1, item.height), img))
+    if (!BuildFrom(*source, std::max(1, item.width), std::max(1, item.height), img, false))
         return;
     target.composite(img, item.x - static_cast<int>(img.columns()) / 2,
                      item.y - static_cast<int>(img.rows()) / 2, Magick::OverCompositeOp);

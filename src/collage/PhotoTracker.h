@@ -2,10 +2,12 @@
 
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <Magick++.h>
 
 #include "collage/FrameDefinition.h"
+#include "collage/FramePictureCache.h"
 #include "framework/CRectTracker.h"
 
 class QCursor;
@@ -72,6 +74,13 @@ public:
 
     const QImage& Bitmap() const { return m_hBitmap; }
 
+    // A live tracker that holds the photo at `path` decoded at least at `minSize` on both
+    // sides (or whole), so that other views of the collage need not decode it again; null
+    // when none does. The result is valid until the event loop runs again.
+    static const PhotoTracker* FindDecoded(const QString& path, const QSize& minSize);
+    // Upright size of the photo at full resolution.
+    QSize FullSize() const { return m_fullSize; }
+
     // The decoded photo kept for the screen: the full picture or a reduced copy of it.
     Magick::Image m_image;
     // The screen picture, premultiplied.
@@ -90,7 +99,8 @@ public:
 private:
     bool DecodePhoto(const QSize& keepAtLeast);
     // Throws the image library's exceptions.
-    bool BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out);
+    bool BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out,
+                   bool keepFramePicture);
     QSize FittedSize(int width, int height) const;
     void InvalidateCanvas(const CRect& rect) const;
     // The item's frame, parsed once per frame path; null for none or an unreadable file.
@@ -98,11 +108,16 @@ private:
 
     // Upright size of the photo at full resolution.
     QSize m_fullSize;
+    // The file m_image was decoded from.
+    QString m_strDecodedPath;
     // m_rect and the item's centre when the current press began: a drag that ends where it
     // started leaves the stored centre alone.
     CRect m_rectAtPress;
     int m_nPressX = 0;
     int m_nPressY = 0;
+    // The frame picture at the size of the screen picture: held so that a repaint at that
+    // size finds it decoded, released with the tracker or at the next screen build.
+    FramePictureCache::Picture m_framePicture;
     // The frame definition last read and the path it was read for.
     FrameDefinition m_frame;
     std::string m_strFramePath;

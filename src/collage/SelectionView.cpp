@@ -5,6 +5,7 @@
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/CollageHint.h"
+#include "collage/PhotoTracker.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
 
@@ -63,7 +64,12 @@ SelectionView::Cell SelectionView::CellFor(int id, const QString& path, std::vec
         }
     }
     Cell cell{id, path, {}};
-    if (m_imageList.LoadThumbnail(path, index))
+    // The canvas has usually just decoded this photo: its copy serves when it is at least
+    // twice the cell, as a decode for the cell would be.
+    const PhotoTracker* decoded = PhotoTracker::FindDecoded(path, QSize(2 * kCell, 2 * kCell));
+    const bool made = decoded ? m_imageList.SetThumbnail(decoded->m_image, decoded->FullSize(), index)
+                              : m_imageList.LoadThumbnail(path, index);
+    if (made)
         cell.image = m_imageList.GetImage(index);
     return cell;
 }

@@ -122,6 +122,19 @@ bool ThumbnailList::LoadThumbnail(QString path, int index)
         if (!LoadImageReduced(picture, path, bif ? kBifPrefix : 0, QSize(2 * w, 2 * h), &full))
             return false;
 
+        return SetThumbnail(picture, full, index);
+    } catch (const Magick::Exception&) {
+        return false;
+    }
+}
+
+bool ThumbnailList::SetThumbnail(const Magick::Image& source, const QSize& full, int index)
+{
+    const ImageLibraryThreadScope singleThreaded(1);
+    const int w = m_cxCell;
+    const int h = m_cyCell;
+    try {
+        Magick::Image picture = source;
         Magick::Image cell(Magick::Geometry(unsigned(w), unsigned(h)), Magick::Color("white"));
         if (full.width() > w || full.height() > h) {
             if (full == QSize(int(picture.columns()), int(picture.rows()))) {

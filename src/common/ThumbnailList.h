@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -13,6 +14,10 @@ class QPainter;
 // threads replace entries while the user-interface thread draws them: replace,
 // resize and draw are serialised by one lock. Creation happens on the
 // user-interface thread before any worker uses the list.
+namespace Magick {
+class Image;
+}
+
 class ThumbnailList
 {
 public:
@@ -42,6 +47,9 @@ public:
     // fit and centred, light gray outline) into entry `index`. False when the
     // picture cannot be read; the entry then keeps what it had. Any thread.
     bool LoadThumbnail(QString path, int index);
+    // As LoadThumbnail, from a picture already decoded (possibly reduced) whose full
+    // resolution is `full`.
+    bool SetThumbnail(const Magick::Image& picture, const QSize& full, int index);
 
     int m_cxCell = 0;
     int m_cyCell = 0;

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "collage/CollageItem.h"
 #include "collage/FrameDefinition.h"
 #include "collage/ItemPicture.h"
 #include "collage/support/FrameFixtures.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
+#include "common/ImageHelpers.h"
+#include "common/StringHelpers.h"
 
 namespace {
 
@@ -101,5 +105,101 @@ TEST(ItemPicture, FrameAddsItsSizeInsideTheBorder)
     const FrameDefinition unread;
     EXPECT_EQ(BuildItemPicture(item, photo, QSize(200, 100), &unread).extraWidth, 10);
 }
+
+
+// The item picture as it was built with the opacity in a separate mask turned on its own: the
+// reference the single-turn build must match.
+Magick::Image TwoTurnPicture(const CollageItem& item, const Magick::Image& source, QSize box)
+{
+    Magick::Image img = source;
+    const QSize fitted = FitPictureSize(QSize(int(source.columns()), int(source.rows())), box);
+    img.zoom(Magick::Geometry(FormatString("%dx%d!", fitted.width(), fitted.height())));
+    if (item.whiteBorder) {
+        const int bw = int(img.columns()) + 10, bh = int(img.rows()) + 10;
+        Magick::Image border(Magick::Geometry(FormatString("%dx%d!", bw, bh)), Magick::Color("white"));
+        border.composite(img, 5, 5, Magick::OverCompositeOp);
+        img = border;
+    }
+    Magick::Image mask = img;
+    mask.matte(true);
+    mask.channel(Magick::MatteChannel);
+    mask.negate(false);
+    mask.backgroundColor(Magick::Color("black"));
+    mask.rotate(item.rotation);
+    Magick::Image out(Magick::Geometry(FormatString("%dx%d!", int(img.columns()), int(img.rows()))),
+                      Magick::Color("white"));
+    out.composite(img, 0, 0, Magick::InCompositeOp);
+    out.rotate(item.rotation);
+    out.composite(mask, 0, 0, Magick::CopyOpacityCompositeOp);
+    ScaleImageOpacity(out, item.opacity / 255.0);
+    return out;
+}
+
+// Peak signal to noise of two pictures laid over the same grey ground, in dB (8-bit).
+double GroundPsnr(const Magick::Image& a, const Magick::Image& b)
+{
+    auto flat = [](const Magick::Image& picture) {
+        Magick::Image ground(Magick::Geometry(picture.columns(), picture.rows()), Magick::Color("#808080"));
+        ground.classType(Magick::DirectClass);
+        ground.composite(picture, 0, 0, Magick::OverCompositeOp);
+        return ground;
+    };
+    const Magick::Image fa = flat(a), fb = flat(b);
+    double sum = 0;
+    long n = 0;
+    for (int y = 0; y < int(fa.rows()); ++y) {
+        for (int x = 0; x < int(fa.columns()); ++x) {
+            const support::Pixel p = PixelAt(fa, x, y), q = PixelAt(fb, x, y);
+            for (int d : {p.r - q.r, p.g - q.g, p.b - q.b}) {
+                sum += d * d;
+                ++n;
+            }
+        }
+    }
+    const double mse = sum / std::max(1L, n);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct TurnCase
+{
+    const char* name;
+    int rotation;
+    int opacity;
+    bool border;
+};
+
+class ItemPictureTurnTest : public testing::TestWithParam<TurnCase>
+{
+};
+
+// Turning picture and opacity together gives what turning them apart gave: size, the
+// transparent corners and the blended edges.
+TEST_P(ItemPictureTurnTest, OneTurnMatchesPictureAndMaskTurnedApart)
+{
+    const TurnCase& c = GetParam();
+    CollageItem item;
+    item.rotation = c.rotation;
+    item.opacity = static_cast<unsigned char>(c.opacity);
+    item.whiteBorder = c.border;
+    Magick::Image photo = support::PhotoLike(320, 240);
+    const QSize box(200, 150);
+    const Magick::Image ours = BuildItemPicture(item, photo, box, nullptr).image;
+    const Magick::Image reference = TwoTurnPicture(item, photo, box);
+    ASSERT_EQ(ours.columns(), reference.columns());
+    ASSERT_EQ(ours.rows(), reference.rows());
+    EXPECT_GE(GroundPsnr(ours, reference), 40.0);
+    // Corners outside the turned picture are fully transparent in both.
+    if (c.rotation % 90 != 0) {
+        EXPECT_EQ(PixelAt(ours, 0, 0).a, 0);
+        EXPECT_EQ(PixelAt(reference, 0, 0).a, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ItemPictureTurnTest,
+                         testing::Values(TurnCase{"flat", 0, 255, true}, TurnCase{"turned", 30, 255, true},
+                                         TurnCase{"turned_back_translucent", -17, 200, true},
+                                         TurnCase{"borderless_upside_down", 180, 128, false},
+                                         TurnCase{"borderless_steep", 77, 64, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -70,6 +70,18 @@ TEST_F(SelectionViewTest, ReorderKeepsCellsOfPhotosWhoseFilesAreGone)
     EXPECT_EQ(CellCentre(1), kRed);
 }
 
+// A photo the canvas holds decoded gets its cell from that copy, not from a second decode:
+// with the file gone, a second record of it still shows the picture.
+TEST_F(SelectionViewTest, CellComesFromTheCanvasCopyOfThePhoto)
+{
+    const QString ap = Solid("a.png", {255, 0, 0, 255});
+    AddPhoto(ap, 200, 200);
+    ASSERT_TRUE(QFile::remove(ap));
+    AddPhoto(ap, 400, 300);
+    ASSERT_EQ(selection->RowCount(), 2);
+    EXPECT_EQ(CellCentre(1), kRed);
+}
+
 TEST_F(SelectionViewTest, DeleteRemovesExactlyTheSelectedRecord)
 {
     const int a = AddPhoto(Solid("a.png", {255, 0, 0, 255}), 200, 200);
