@@ -35,9 +35,8 @@ struct Sized
 
 } // namespace
 
-std::mutex FramePictureCache::s_mutex;
-std::map<std::string, std::weak_ptr<FramePictureCache::Decoded>> FramePictureCache::s_decoded;
-std::map<FramePictureCache::Key, std::weak_ptr<const Magick::Image>> FramePictureCache::s_sized;
+thread_local std::map<std::string, std::weak_ptr<FramePictureCache::Decoded>> FramePictureCache::s_decoded;
+thread_local std::map<FramePictureCache::Key, std::weak_ptr<const Magick::Image>> FramePictureCache::s_sized;
 
 FramePictureCache::Picture FramePictureCache::Get(const FrameDefinition& def, QSize frameSize)
 {
@@ -50,17 +49,12 @@ FramePictureCache::Picture FramePictureCache::Get(const FrameDefinition& def, QS
     const bool exact = def.type == FRAME_TYPE_TRANSPARENT_RESIZE;
     const Key key{pathKey, frameSize.width(), frameSize.height(), exact};
 
-    std::shared_ptr<Decoded> decoded;
-    {
-        const std::lock_guard<std::mutex> lock(s_mutex);
-        if (Picture sized = s_sized[key].lock())
-            return sized;
-        decoded = s_decoded[pathKey].lock();
-    }
+    if (Picture sized = s_sized[key].lock())
+        return sized;
+    std::shared_ptr<Decoded> decoded = s_decoded[pathKey].lock();
     const bool covers = decoded && (decoded->whole || (static_cast<int>(decoded->image.columns()) >= frameSize.width() &&
                                                        static_cast<int>(decoded->image.rows()) >= frameSize.height()));
     if (!covers) {
-        // Decoded outside the lock: two threads may both decode a new picture once.
         auto fresh = std::make_shared<Decoded>();
         QSize full;
         const QSize keep(static_cast<int>(std::ceil(frameSize.width() * kKeepMargin)),
@@ -91,7 +85,6 @@ FramePictureCache::Picture FramePictureCache::Get(const FrameDefinition& def, QS
         result = Picture(sized, &sized->image);
     }
 
-    const std::lock_guard<std::mutex> lock(s_mutex);
     s_decoded[pathKey] = decoded;
     s_sized[key] = result;
     // Forget what nobody holds any more.

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <tuple>
 
@@ -16,7 +15,9 @@ struct FrameDefinition;
 // both sides is decoded reduced (through the reduced readers, under the decode budget) and
 // shrunk to fit the frame, once per picture; each size asked for is derived from that copy.
 // Smaller pictures are used whole, as drawn. A copy lives while someone holds it: the cache
-// itself keeps none. Any thread; the pictures handed out are never changed.
+// itself keeps none. Each thread has a cache of its own, since one library picture must not
+// be read by two threads at once: a picture stays on the thread that got it. The pictures
+// handed out are never changed.
 class FramePictureCache
 {
 public:
@@ -38,7 +39,6 @@ private:
             return std::tie(path, width, height, exact) < std::tie(o.path, o.width, o.height, o.exact);
         }
     };
-    static std::mutex s_mutex;
-    static std::map<std::string, std::weak_ptr<Decoded>> s_decoded;
-    static std::map<Key, std::weak_ptr<const Magick::Image>> s_sized;
+    static thread_local std::map<std::string, std::weak_ptr<Decoded>> s_decoded;
+    static thread_local std::map<Key, std::weak_ptr<const Magick::Image>> s_sized;
 };
