@@ -1,14 +1,18 @@
 // Render cost of a collage photo from a camera-sized and from a small picture
 // (wall time and the CPU time of the whole process, every thread counted),
 // and the peak resident memory of a collage of 20 distinct camera-like photos,
-// measured in a child process of its own. The machine's load is printed
-// beside the figures.
+// measured in a child process of its own; and, in another child, a photo framed by a
+// 16384 x 16384 PNG frame picture (stretched, and cut into pieces): the time to load,
+// re-render at a new size and export it, and the peak resident memory. The machine's load is
+// printed beside the figures.
 //
-//   PhotoTrackerBench [--photos DIR] [benchmark options]
+//   PhotoTrackerBench [--photos DIR] [--no-big-frame] [benchmark options]
 //
 // Without --photos, the camera-like photos are made on the first run
 // (bench-photos next to the executable) and reused afterwards.
 
+#include <chrono>
+#include <csetjmp>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -17,17 +21,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <Magick++.h>
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/FrameDefinition.h"
 #include "collage/FrameFiles.h"
 #include "collage/PhotoTracker.h"
+#include "common/StringHelpers.h"
 #include "support/BenchPhotos.h"
 
 namespace {
@@ -142,6 +149,95 @@ int ResidentChild(const QStringList& photos)
     return trackers.size() == size_t(photos.size()) ? 0 : 1;
 }
 
+// A frame picture of smooth ramps as a *.bif (four prefix bytes, then a PNG) written row by
+// row, never the whole picture in memory; false when it cannot be written.
+bool WriteBigFrameBif(const QString& path, unsigned side)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    std::fwrite("BIF0", 1, 4, file);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(size_t(side) * 3);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 6);
+    png_write_info(png, info);
+    for (unsigned y = 0; y < side; ++y) {
+        for (unsigned x = 0; x < side; ++x) {
+            row[x * 3] = png_byte(x * 255 / (side - 1));
+            row[x * 3 + 1] = png_byte(y * 255 / (side - 1));
+            row[x * 3 + 2] = png_byte(((x / 512 + y / 512) % 2) ? 200 : 60);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// The child: one photo framed by the 16384^2 frame picture of each kind, loaded at a screen
+// zoom, rendered again at a new size, exported at full size; then its own peak.
+int BigFrameChild(const QString& photo, const QString& frameDir)
+{
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    const QString bif = QDir(frameDir).filePath("huge.bif");
+    if (!QFileInfo::exists(bif)) {
+        std::printf("making %s\n", qPrintable(bif));
+        std::fflush(stdout);
+        if (!WriteBigFrameBif(bif + ".part", 16384) || !QFile::rename(bif + ".part", bif))
+            return 1;
+    }
+    bool ok = true;
+    for (const char* type : {"transparent_resize", "opaque"}) {
+        const QString psi = QDir(frameDir).filePath(QStringLiteral("huge-%1.psi").arg(type));
+        QFile f(psi);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray("title=Huge\nframe_file=huge.png\nframe_type=") + type +
+                "\nframe_corner=40 40 40 40\nframe_blank=32 32 32 32\nframe_border=stretch\n");
+        f.close();
+        CZarnovaDoc doc;
+        CollageItem item;
+        item.path = photo;
+        item.x = 800;
+        item.y = 600;
+        item.width = 600;
+        item.height = 450;
+        item.framePath = WideToAnsi(psi);
+        doc.m_items.Add(item);
+        PhotoTracker tracker(&doc);
+        tracker.m_dZoom = 0.4;
+        auto start = Clock::now();
+        const bool loaded = tracker.Load(item.id);
+        const double loadMs = ms(start);
+        start = Clock::now();
+        doc.m_items.Find(item.id)->width = 500;
+        doc.m_items.Find(item.id)->height = 375;
+        tracker.Render();
+        const double renderMs = ms(start);
+        start = Clock::now();
+        Magick::Image target(Magick::Geometry(1600, 1200), Magick::Color("black"));
+        target.classType(Magick::DirectClass);
+        tracker.RenderTo(target);
+        const double exportMs = ms(start);
+        ok = ok && loaded && tracker.m_nExtraWidth > 10;
+        std::printf("16384^2 %s frame: load %.0f ms, render at a new size %.0f ms, export %.0f ms (framed: %s) "
+                    "[load %s]\n",
+                    type, loadMs, renderMs, exportMs, tracker.m_nExtraWidth > 10 ? "yes" : "NO",
+                    benchphotos::LoadAverage().c_str());
+    }
+    std::printf("big frame child: peak resident %.1f MiB\n", benchphotos::PeakResidentKb() / 1024.0);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -153,12 +249,18 @@ int main(int argc, char** argv)
     QString photoDir;
     std::vector<char*> rest{argv[0]};
     bool child = false;
+    bool bigFrame = true;
+    QString bigFrameChild;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--photos" && i + 1 < argc)
             photoDir = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--resident-child")
             child = true;
+        else if (arg == "--no-big-frame")
+            bigFrame = false;
+        else if (arg == "--big-frame-child" && i + 1 < argc)
+            bigFrameChild = QString::fromLocal8Bit(argv[++i]);
         else
             rest.push_back(argv[i]);
     }
@@ -171,6 +273,8 @@ int main(int argc, char** argv)
                                    : benchphotos::PhotosOf(photoDir);
     if (child)
         return ResidentChild(photos);
+    if (!bigFrameChild.isEmpty())
+        return photos.isEmpty() ? 1 : BigFrameChild(photos.first(), bigFrameChild);
 
     QTemporaryDir dir;
     g_dir = &dir;
@@ -200,6 +304,15 @@ int main(int argc, char** argv)
     resident.setProcessChannelMode(QProcess::ForwardedChannels);
     resident.start(QCoreApplication::applicationFilePath(), args);
     resident.waitForFinished(-1);
+    if (bigFrame) {
+        QStringList frameArgs{"--big-frame-child", QDir(exe).filePath("bench-photos")};
+        if (!photoDir.isEmpty())
+            frameArgs << "--photos" << photoDir;
+        QProcess framed;
+        framed.setProcessChannelMode(QProcess::ForwardedChannels);
+        framed.start(QCoreApplication::applicationFilePath(), frameArgs);
+        framed.waitForFinished(-1);
+    }
     std::printf("load %s\n", benchphotos::LoadAverage().c_str());
     benchmark::Shutdown();
     return 0;

@@ -150,7 +150,7 @@ void ParseIntList(const std::string& text, int* values, int count)
     }
 }
 
-bool ReadFrameDefinition(FrameDefinition& def, const std::string& path)
+bool ReadFrameDefinitionText(FrameDefinition& def, const std::string& path)
 {
     // A definition is a few lines of text: anything but a small regular file
     // is refused before it is read.
@@ -173,6 +173,14 @@ bool ReadFrameDefinition(FrameDefinition& def, const std::string& path)
         start = end + 1;
     }
 
+    def.definitionPath = path;
+    return true;
+}
+
+bool ReadFrameDefinition(FrameDefinition& def, const std::string& path)
+{
+    if (!ReadFrameDefinitionText(def, path))
+        return false;
     if (!def.imagePath.empty()) {
         const QSize size = FramePictureSize(ResolveStoredPath(AnsiToWide(def.imagePath)));
         if (!size.isEmpty()) {
@@ -180,6 +188,5 @@ bool ReadFrameDefinition(FrameDefinition& def, const std::string& path)
             def.imageHeight = size.height();
         }
     }
-    def.definitionPath = path;
     return true;
 }

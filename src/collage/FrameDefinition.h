@@ -62,6 +62,11 @@ struct FrameDefinition
 // cannot be opened (def is then untouched). Safe on any thread.
 bool ReadFrameDefinition(FrameDefinition& def, const std::string& path);
 
+// As ReadFrameDefinition, without looking at the frame picture: imageWidth and
+// imageHeight stay as they were. For callers that only draw the frame (the
+// picture is then read at the size it is drawn).
+bool ReadFrameDefinitionText(FrameDefinition& def, const std::string& path);
+
 // Reads up to count blank-separated integers of text into values; slots the
 // text does not reach become 0, and a text without a blank fills every
 // remaining slot with its one number.

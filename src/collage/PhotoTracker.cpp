@@ -193,7 +193,8 @@ const FrameDefinition* PhotoTracker::Frame(const std::string& framePath)
         return nullptr;
     if (!m_bFrameRead || framePath != m_strFramePath) {
         m_frame = FrameDefinition();
-        ReadFrameDefinition(m_frame, framePath);
+        // The picture itself is read when the frame is drawn, at the size it is drawn.
+        ReadFrameDefinitionText(m_frame, framePath);
         m_strFramePath = framePath;
         m_bFrameRead = true;
     }
