@@ -246,8 +246,9 @@ Magick::Image ReferenceCompose(const CZarnovaDoc& doc)
             continue;
         photo.zoom(Magick::Geometry(FormatString("%dx%d!", fitted.width(), fitted.height())));
         if (item.whiteBorder) {
-            Magick::Image border(Magick::Geometry(FormatString("%dx%d!", fitted.width() + 10, fitted.height() + 10)),
-                                 Magick::Color("white"));
+            Magick::Image border(
+                Magick::Geometry(FormatString("%dx%d!", fitted.width() + 10, fitted.height() + 10)),
+                Magick::Color("white"));
             border.composite(photo, 5, 5, Magick::OverCompositeOp);
             photo = border;
         }
@@ -466,10 +467,10 @@ int main(int argc, char** argv)
             }
             loads.push_back(Ms(start));
         }
-        std::printf("(d) open of 20 photos %.0f ms, 20 PhotoTracker::Load %.0f ms, ratio %.3f (target <= 1.1); "
-                    "longest user-interface stall %.0f ms [load %s]\n",
-                    Median(open), Median(loads), MedianOfRatios(open, loads), Median(stalls),
-                    LoadAverage().c_str());
+        std::printf(
+            "(d) open of 20 photos %.0f ms, 20 PhotoTracker::Load %.0f ms, ratio %.3f (target <= 1.1); "
+            "longest user-interface stall %.0f ms [load %s]\n",
+            Median(open), Median(loads), MedianOfRatios(open, loads), Median(stalls), LoadAverage().c_str());
     }
     return 0;
 }

@@ -166,8 +166,8 @@ bool WriteBigFrameBif(const QString& path, unsigned side)
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 6);
     png_write_info(png, info);
     for (unsigned y = 0; y < side; ++y) {
@@ -188,7 +188,9 @@ bool WriteBigFrameBif(const QString& path, unsigned side)
 int BigFrameChild(const QString& photo, const QString& frameDir)
 {
     using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    auto ms = [](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    };
     const QString bif = QDir(frameDir).filePath("huge.bif");
     if (!QFileInfo::exists(bif)) {
         std::printf("making %s\n", qPrintable(bif));
@@ -229,10 +231,11 @@ int BigFrameChild(const QString& photo, const QString& frameDir)
         tracker.RenderTo(target);
         const double exportMs = ms(start);
         ok = ok && loaded && tracker.m_nExtraWidth > 10;
-        std::printf("16384^2 %s frame: load %.0f ms, render at a new size %.0f ms, export %.0f ms (framed: %s) "
-                    "[load %s]\n",
-                    type, loadMs, renderMs, exportMs, tracker.m_nExtraWidth > 10 ? "yes" : "NO",
-                    benchphotos::LoadAverage().c_str());
+        std::printf(
+            "16384^2 %s frame: load %.0f ms, render at a new size %.0f ms, export %.0f ms (framed: %s) "
+            "[load %s]\n",
+            type, loadMs, renderMs, exportMs, tracker.m_nExtraWidth > 10 ? "yes" : "NO",
+            benchphotos::LoadAverage().c_str());
     }
     std::printf("big frame child: peak resident %.1f MiB\n", benchphotos::PeakResidentKb() / 1024.0);
     return ok ? 0 : 1;

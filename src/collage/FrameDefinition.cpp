@@ -132,7 +132,8 @@ QSize FramePictureSize(const QString& path)
     QSize full;
     if (!LoadImageReduced(picture, path, kPrefix, QSize(1, 1), &full))
         return {};
-    return full.isEmpty() ? QSize(static_cast<int>(picture.columns()), static_cast<int>(picture.rows())) : full;
+    return full.isEmpty() ? QSize(static_cast<int>(picture.columns()), static_cast<int>(picture.rows()))
+                          : full;
 }
 
 } // namespace

@@ -26,8 +26,7 @@ namespace {
 
 // A sized copy that keeps the decoded copy it came from alive, so that other sizes of the
 // same picture are derived while it is in use.
-template <typename Base>
-struct Sized
+template <typename Base> struct Sized
 {
     std::shared_ptr<Base> base;
     Magick::Image image;
@@ -52,8 +51,9 @@ FramePictureCache::Picture FramePictureCache::Get(const FrameDefinition& def, QS
     if (Picture sized = s_sized[key].lock())
         return sized;
     std::shared_ptr<Decoded> decoded = s_decoded[pathKey].lock();
-    const bool covers = decoded && (decoded->whole || (static_cast<int>(decoded->image.columns()) >= frameSize.width() &&
-                                                       static_cast<int>(decoded->image.rows()) >= frameSize.height()));
+    const bool covers =
+        decoded && (decoded->whole || (static_cast<int>(decoded->image.columns()) >= frameSize.width() &&
+                                       static_cast<int>(decoded->image.rows()) >= frameSize.height()));
     if (!covers) {
         auto fresh = std::make_shared<Decoded>();
         QSize full;

@@ -18,8 +18,10 @@ namespace {
 // A definition of `type` over a frame picture `side` pixels square.
 FrameDefinition WriteFrame(const QTemporaryDir& dir, const char* type, int side)
 {
-    fixture::WriteBif(dir.filePath("big.bif"), support::SolidPicture(side, side, support::Pixel{150, 90, 30, 255}));
-    support::WriteFile(dir.filePath("big.psi"), QByteArray("title=Big\nframe_file=big.png\nframe_type=") + type +
+    fixture::WriteBif(dir.filePath("big.bif"),
+                      support::SolidPicture(side, side, support::Pixel{150, 90, 30, 255}));
+    support::WriteFile(dir.filePath("big.psi"), QByteArray("title=Big\nframe_file=big.png\nframe_type=") +
+                                                    type +
                                                     "\nframe_corner=12 12 12 12\nframe_blank=12 12 12 12\n");
     FrameDefinition def;
     EXPECT_TRUE(ReadFrameDefinition(def, dir.filePath("big.psi").toStdString()));

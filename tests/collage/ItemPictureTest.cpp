@@ -106,7 +106,6 @@ TEST(ItemPicture, FrameAddsItsSizeInsideTheBorder)
     EXPECT_EQ(BuildItemPicture(item, photo, QSize(200, 100), &unread).extraWidth, 10);
 }
 
-
 // The item picture as it was built with the opacity in a separate mask turned on its own: the
 // reference the single-turn build must match.
 Magick::Image TwoTurnPicture(const CollageItem& item, const Magick::Image& source, QSize box)
