@@ -26,9 +26,9 @@ namespace {
 
 // A sized copy that keeps the decoded copy it came from alive, so that other sizes of the
 // same picture are derived while it is in use.
-template <typename Base> struct Sized
+struct Sized
 {
-    std::shared_ptr<Base> base;
+    std::shared_ptr<const void> base;
     Magick::Image image;
 };
 
@@ -71,7 +71,7 @@ FramePictureCache::Picture FramePictureCache::Get(const FrameDefinition& def, QS
         // Drawn as it is, whatever the frame's size.
         result = Picture(decoded, &decoded->image);
     } else {
-        auto sized = std::make_shared<Sized<Decoded>>();
+        auto sized = std::make_shared<Sized>();
         sized->base = decoded;
         sized->image = decoded->image;
         try {
