@@ -75,6 +75,7 @@
 #include "common/SafeFileWrite.h"
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 
 using namespace benchphotos;
@@ -204,7 +205,8 @@ void PerFile(const QString& gm, const QString& vips, const QStringList& photos, 
         for (int r = 0; r < rounds; ++r) {
             ours.push_back(OursSequential(*c.job, photos, outOurs.path()));
             theirs.push_back(GmRun(gm, {"batch", "-echo", "off", commands}) - startup);
-            std::printf("   round %d: ConvertFile %.0f ms, gm batch %.0f ms", r + 1, ours.back(), theirs.back());
+            std::printf("   round %d: ConvertFile %.0f ms, gm batch %.0f ms", r + 1, ours.back(),
+                        theirs.back());
             if (!vips.isEmpty()) {
                 // One process per step: each one's start-up comes off.
                 int processes = 0;
@@ -220,8 +222,8 @@ void PerFile(const QString& gm, const QString& vips, const QStringList& photos, 
         std::printf(
             "(%s) per file: ConvertFile %.1f ms, gm batch %.1f ms; ratio %.3f (median of the rounds'; "
             "target <= 1.0); load %s\n",
-            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(), MedianOfRatios(ours, theirs),
-            LoadAverage().c_str());
+            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(),
+            MedianOfRatios(ours, theirs), LoadAverage().c_str());
         if (!vips.isEmpty())
             std::printf("(%s) per file: vips %.1f ms (%.1f ms with its start-ups); ratio %.3f (median of the "
                         "rounds'); load %s\n",
@@ -432,10 +434,11 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
                 name, Median(ours), Median(theirs), MedianOfRatios(ours, theirs), gmTarget,
                 LoadAverage().c_str());
     if (!vips.isEmpty())
-        std::printf("(folder %s) vips on every core %.0f ms (%.0f ms with its start-ups); ratio %.3f (median of "
-                    "the rounds'; target <= %.2f); load %s\n",
-                    name, Median(viaVips), Median(vipsWall), MedianOfRatios(ours, viaVips), vipsTarget,
-                    LoadAverage().c_str());
+        std::printf(
+            "(folder %s) vips on every core %.0f ms (%.0f ms with its start-ups); ratio %.3f (median of "
+            "the rounds'; target <= %.2f); load %s\n",
+            name, Median(viaVips), Median(vipsWall), MedianOfRatios(ours, viaVips), vipsTarget,
+            LoadAverage().c_str());
     std::printf("(folder %s) page faults a file: ConversionThread %.0f, gm %.0f (medians)\n", name,
                 Median(ourFaults), Median(gmFaults));
     std::printf("(folder %s) output %s: %d of %lld files over %d rounds differ from the reference\n", name,
@@ -599,6 +602,8 @@ int RssChild(const QString& photo, const QString& out)
 
 int main(int argc, char** argv)
 {
+    // As the program's main does, before any thread starts.
+    PixelMemory::KeepFreedMemory();
     // The progress dialog and the text overlays need a GUI application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -653,8 +658,8 @@ int main(int argc, char** argv)
     for (int k = 0; k < 7; ++k)
         s.push_back(GmRun(gm, {"convert", tiny, "-quality", "90", scratch.filePath("tiny-out.jpg")}));
     const double startup = Median(s);
-    std::printf("gm start-up on a 16x16 JPEG: %.1f ms (subtracted once from each gm batch); load %s\n", startup,
-                LoadAverage().c_str());
+    std::printf("gm start-up on a 16x16 JPEG: %.1f ms (subtracted once from each gm batch); load %s\n",
+                startup, LoadAverage().c_str());
     const QString vips = QStandardPaths::findExecutable("vips");
     double vipsStartup = 0;
     if (vips.isEmpty()) {
