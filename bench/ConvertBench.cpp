@@ -19,7 +19,11 @@
 //    reports its peak resident memory) against gm on every core (one
 //    `gm batch` per core over its share, one library thread each) and vips on
 //    every core (xargs -P cores, one library thread each, its start-ups
-//    shared by the cores subtracted). Cores are the affinity mask's.
+//    shared by the cores subtracted). Cores are the affinity mask's. The
+//    conversion's threads lower their priority by 5; --peer-nice 5 starts
+//    the peers as nice, so that a loaded machine takes from both alike. Pin
+//    the bench to the cores to compare on (taskset -c 4-7): its children
+//    inherit them.
 // 3. The reduced JPEG decode: chain Scale 25% + Sharpen 1 through ConvertFile
 //    against the same chain from the full decode, and the PSNR of the two
 //    results on every photo (target >= 40 dB).
@@ -27,12 +31,16 @@
 //    library's default threads and with one thread.
 // 5. The peak resident memory of one conversion with every filter on.
 //
-//   ConvertBench [--photos DIR] [--rounds N] [--sections 12345]
+// 6. (only when asked) chain b over 16 photos with 4, 2 and 1 file threads,
+//    the cores shared out among them as the library's threads.
+//
+//   ConvertBench [--photos DIR] [--rounds N] [--sections 12345] [--peer-nice N]
 //
 // Section 2 runs the plain re-encode (a) and chain (b); every file our run
 // writes is compared with the output of the conversion's code path made in
 // this process with the library's own calls. Page faults (first touches of
-// fresh memory) are counted for ours and for gm.
+// fresh memory) are counted for ours and for gm. The process keeps freed
+// picture memory as the program does (PixelMemory::KeepFreedMemory).
 //
 // Without --photos, 32 photos are made on the first run (bench-photos next
 // to the executable) and reused afterwards.
@@ -85,6 +93,10 @@ namespace {
 
 constexpr int kFolderPhotos = 32;
 constexpr int kPerFilePhotos = 16;
+// The nice value the peers of the folder run are started with (--peer-nice):
+// 0 by default; a conversion's threads run 5 nicer than the process that
+// starts them, so --peer-nice 5 lets a loaded machine take from both alike.
+int g_peerNice = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -293,8 +305,10 @@ int Mismatches(const std::map<QString, QByteArray>& reference, const QString& ou
 // The child of the folder run: the whole list through ConversionThread with
 // its dialog, then one line for the parent (wall ms, peak KiB, workers,
 // failures, page faults).
-int FolderChild(const QString& dir, const QString& out, bool chainB)
+int FolderChild(const QString& dir, const QString& out, bool chainB, int workers)
 {
+    // The library's threads are then the cores shared out among the workers.
+    ConversionThread::SetWorkerCountForTesting(workers);
     const QStringList photos = PhotosOf(dir);
     auto job = chainB ? Job(50, true, out) : Job(0, false, out);
     job->m_paths = photos;
@@ -321,8 +335,9 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
 {
     const int cores = ImageLibraryLimits::HardwareThreads();
     const char* name = chainB ? "chain b" : "plain re-encode";
-    std::printf("\n2%s. a folder of %lld photos, %s, %d cores, %d rounds\n", chainB ? "b" : "a",
-                static_cast<long long>(photos.size()), name, cores, rounds);
+    std::printf("\n2%s. a folder of %lld photos, %s, %d cores, %d rounds (the peers at nice +%d, the "
+                "conversion's threads at +5)\n",
+                chainB ? "b" : "a", static_cast<long long>(photos.size()), name, cores, rounds, g_peerNice);
     QTemporaryDir in;
     // The run's own folder holding exactly these photos (links).
     for (const QString& photo : photos)
@@ -338,7 +353,7 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
         QTemporaryDir outOurs, outGm;
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
-                    {"--folder-child", in.path(), outOurs.path(), chainB ? "b" : "a"});
+                    {"--folder-child", in.path(), outOurs.path(), chainB ? "b" : "a", "0"});
         child.waitForFinished(-1);
         const QList<QByteArray> fields =
             child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
@@ -374,7 +389,7 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
         for (const QString& file : gmFiles) {
             auto process = std::make_unique<QProcess>();
             process->setProcessEnvironment(env);
-            process->start(gm, {"batch", "-echo", "off", file});
+            process->start("nice", {"-n", QString::number(g_peerNice), gm, "batch", "-echo", "off", file});
             running.push_back(std::move(process));
         }
         bool failed = false;
@@ -413,7 +428,8 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
             vipsEnv.insert("VIPS_CONCURRENCY", "1");
             peer.setProcessEnvironment(vipsEnv);
             start = Clock::now();
-            peer.start("sh", {"-c", script, "sh", in.path(), outVips.path()});
+            peer.start("nice", {"-n", QString::number(g_peerNice), "sh", "-c", script, "sh", in.path(),
+                                outVips.path()});
             peer.waitForFinished(-1);
             vipsWall.push_back(Ms(start));
             const double startups = double(steps) * photos.size() * vipsStartup / cores;
@@ -446,6 +462,45 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
                 static_cast<long long>(photos.size()), rounds);
     std::printf("(folder %s) peak resident memory %.0f MiB with %d workers (target <= 2048 MiB on 8 cores)\n",
                 name, peak / 1024.0, workers);
+}
+
+// Chain b over the folder with fewer file threads and more library threads
+// each (the cores shared out), against one library thread per file thread.
+void WorkerSplit(const QStringList& photos, int rounds)
+{
+    const int cores = ImageLibraryLimits::HardwareThreads();
+    std::printf("\n6. a folder of %lld photos, chain b: file threads x library threads on %d cores\n",
+                static_cast<long long>(photos.size()), cores);
+    QTemporaryDir in;
+    for (const QString& photo : photos)
+        QFile::link(photo, in.filePath(QFileInfo(photo).fileName()));
+    std::vector<int> splits;
+    for (int workers = cores; workers >= 1; workers /= 2)
+        splits.push_back(workers);
+    std::map<int, std::vector<double>> ms;
+    for (int r = 0; r < rounds; ++r) {
+        for (int workers : splits) {
+            QTemporaryDir out;
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--folder-child", in.path(), out.path(), "b", QString::number(workers)});
+            child.waitForFinished(-1);
+            const QList<QByteArray> fields =
+                child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            if (fields.size() < 6 || fields[0] != "FOLDER")
+                continue;
+            ms[workers].push_back(fields[1].toDouble());
+            std::printf("   round %d: %d x %d: %.0f ms; load %s\n", r + 1, workers,
+                        std::max(1, cores / workers), ms[workers].back(), LoadAverage().c_str());
+            std::fflush(stdout);
+        }
+    }
+    for (int workers : splits)
+        std::printf(
+            "(split) %d file threads x %d library threads: %.0f ms, ratio to %d x 1 %.3f (median of the "
+            "rounds')\n",
+            workers, std::max(1, cores / workers), Median(ms[workers]), cores,
+            MedianOfRatios(ms[workers], ms[cores]));
 }
 
 double Psnr(const Magick::Image& a, const Magick::Image& b)
@@ -621,9 +676,11 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--rss-child" && i + 2 < argc)
             return RssChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
-        else if (arg == "--folder-child" && i + 3 < argc)
+        else if (arg == "--folder-child" && i + 4 < argc)
             return FolderChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]),
-                               std::string(argv[i + 3]) == "b");
+                               std::string(argv[i + 3]) == "b", std::atoi(argv[i + 4]));
+        else if (arg == "--peer-nice" && i + 1 < argc)
+            g_peerNice = std::clamp(std::atoi(argv[++i]), 0, 19);
         else if (arg == "--sections" && i + 1 < argc)
             sections = argv[++i];
     }
@@ -684,6 +741,8 @@ int main(int argc, char** argv)
         Folder(gm, vips, photos, rounds, vipsStartup, false);
         Folder(gm, vips, photos, rounds, vipsStartup, true);
     }
+    if (runs('6'))
+        WorkerSplit(photos.mid(0, 16), rounds);
     if (runs('3'))
         Reduced(photos.mid(0, 8));
     if (runs('4'))
