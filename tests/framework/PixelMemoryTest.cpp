@@ -58,7 +58,15 @@ long FaultsOfTheNextBlock()
     return faults;
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define DRAVIK_SANITIZER_ALLOCATOR 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DRAVIK_SANITIZER_ALLOCATOR 1
+#endif
+#ifdef DRAVIK_SANITIZER_ALLOCATOR
 constexpr bool kOwnAllocator = true; // the sanitizer's allocator ignores the settings
 #else
 constexpr bool kOwnAllocator = false;
