@@ -14,12 +14,16 @@
 //                                    -unsharp 1x1+1+0.05 -gamma 1.1 -quality 90 out.jpg
 //                                vips: resize 0.5 --kernel cubic, sharpen --sigma 1,
 //                                    gamma --exponent 1.1 to out.jpg[Q=90]
-// 2. A folder of 32 photos with chain (b): the program's run through
+// 2. A folder of 32 photos, plain (a) and with chain (b): the program's run through
 //    ConversionThread (its progress dialog offscreen, in a child process that
 //    reports its peak resident memory) against gm on every core (one
 //    `gm batch` per core over its share, one library thread each) and vips on
 //    every core (xargs -P cores, one library thread each, its start-ups
-//    shared by the cores subtracted). Cores are the affinity mask's.
+//    shared by the cores subtracted). Cores are the affinity mask's. The
+//    conversion's threads lower their priority by 5; --peer-nice 5 starts
+//    the peers as nice, so that a loaded machine takes from both alike. Pin
+//    the bench to the cores to compare on (taskset -c 4-7): its children
+//    inherit them.
 // 3. The reduced JPEG decode: chain Scale 25% + Sharpen 1 through ConvertFile
 //    against the same chain from the full decode, and the PSNR of the two
 //    results on every photo (target >= 40 dB).
@@ -27,7 +31,16 @@
 //    library's default threads and with one thread.
 // 5. The peak resident memory of one conversion with every filter on.
 //
-//   ConvertBench [--photos DIR] [--rounds N]
+// 6. (only when asked) chain b over 16 photos with 4, 2 and 1 file threads,
+//    the cores shared out among them as the library's threads.
+//
+//   ConvertBench [--photos DIR] [--rounds N] [--sections 12345] [--peer-nice N]
+//
+// Section 2 runs the plain re-encode (a) and chain (b); every file our run
+// writes is compared with the output of the conversion's code path made in
+// this process with the library's own calls. Page faults (first touches of
+// fresh memory) are counted for ours and for gm. The process keeps freed
+// picture memory as the program does (PixelMemory::KeepFreedMemory).
 //
 // Without --photos, 32 photos are made on the first run (bench-photos next
 // to the executable) and reused afterwards.
@@ -39,11 +52,13 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -68,6 +83,7 @@
 #include "common/SafeFileWrite.h"
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 
 using namespace benchphotos;
@@ -77,6 +93,10 @@ namespace {
 
 constexpr int kFolderPhotos = 32;
 constexpr int kPerFilePhotos = 16;
+// The nice value the peers of the folder run are started with (--peer-nice):
+// 0 by default; a conversion's threads run 5 nicer than the process that
+// starts them, so --peer-nice 5 lets a loaded machine take from both alike.
+int g_peerNice = 0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -197,7 +217,8 @@ void PerFile(const QString& gm, const QString& vips, const QStringList& photos, 
         for (int r = 0; r < rounds; ++r) {
             ours.push_back(OursSequential(*c.job, photos, outOurs.path()));
             theirs.push_back(GmRun(gm, {"batch", "-echo", "off", commands}) - startup);
-            std::printf("   round %d: ConvertFile %.0f ms, gm batch %.0f ms", r + 1, ours.back(), theirs.back());
+            std::printf("   round %d: ConvertFile %.0f ms, gm batch %.0f ms", r + 1, ours.back(),
+                        theirs.back());
             if (!vips.isEmpty()) {
                 // One process per step: each one's start-up comes off.
                 int processes = 0;
@@ -213,8 +234,8 @@ void PerFile(const QString& gm, const QString& vips, const QStringList& photos, 
         std::printf(
             "(%s) per file: ConvertFile %.1f ms, gm batch %.1f ms; ratio %.3f (median of the rounds'; "
             "target <= 1.0); load %s\n",
-            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(), MedianOfRatios(ours, theirs),
-            LoadAverage().c_str());
+            c.name, Median(ours) / photos.size(), Median(theirs) / photos.size(),
+            MedianOfRatios(ours, theirs), LoadAverage().c_str());
         if (!vips.isEmpty())
             std::printf("(%s) per file: vips %.1f ms (%.1f ms with its start-ups); ratio %.3f (median of the "
                         "rounds'); load %s\n",
@@ -223,12 +244,73 @@ void PerFile(const QString& gm, const QString& vips, const QStringList& photos, 
     }
 }
 
-// The child of the folder run: the whole list through ConversionThread with
-// its dialog, then one line for the parent.
-int FolderChild(const QString& dir, const QString& out)
+// The output that the conversion's code path gives `photo` with the chain
+// (b) or none (a), made here with the library's own calls, unchanged: the
+// reference each run's files must match byte for byte.
+QByteArray ReferenceDigest(const QString& photo, bool chainB)
 {
+    Magick::Image image;
+    if (!LoadImageFile(image, photo))
+        return {};
+    try {
+        if (chainB) {
+            image.filterType(Magick::CatromFilter);
+            image.zoom(Magick::Geometry("50%"));
+            image.unsharpmask(1.0, std::sqrt(1.0), 1.0, 0.05);
+            image.gamma(1 / 10.0 + 1.0);
+        }
+        Magick::Blob blob;
+        EncodePicture(image, "JPEG", 90, blob, PictureCompression::Jpeg);
+        return QCryptographicHash::hash(
+            QByteArrayView(static_cast<const char*>(blob.data()), qsizetype(blob.length())),
+            QCryptographicHash::Md5);
+    } catch (const Magick::Exception&) {
+        return {};
+    }
+}
+
+// The reference digests by output file name, made on every core.
+std::map<QString, QByteArray> ReferenceDigests(const QStringList& photos, bool chainB)
+{
+    std::vector<QByteArray> digests(size_t(photos.size()));
+    std::vector<std::thread> threads;
+    const int cores = Cores();
+    for (int c = 0; c < cores; ++c)
+        threads.emplace_back([&, c] {
+            ImageLibraryLimits::SetThreadLimit(1);
+            for (qsizetype i = c; i < photos.size(); i += cores)
+                digests[size_t(i)] = ReferenceDigest(photos[i], chainB);
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::map<QString, QByteArray> byName;
+    for (qsizetype i = 0; i < photos.size(); ++i)
+        byName[QFileInfo(photos[i]).completeBaseName() + ".jpg"] = digests[size_t(i)];
+    return byName;
+}
+
+// The files in `out` that differ from the reference (missing ones too).
+int Mismatches(const std::map<QString, QByteArray>& reference, const QString& out)
+{
+    int bad = 0;
+    for (const auto& [name, digest] : reference) {
+        QFile file(QDir(out).filePath(name));
+        if (digest.isEmpty() || !file.open(QIODevice::ReadOnly) ||
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5) != digest)
+            ++bad;
+    }
+    return bad;
+}
+
+// The child of the folder run: the whole list through ConversionThread with
+// its dialog, then one line for the parent (wall ms, peak KiB, workers,
+// failures, page faults).
+int FolderChild(const QString& dir, const QString& out, bool chainB, int workers)
+{
+    // The library's threads are then the cores shared out among the workers.
+    ConversionThread::SetWorkerCountForTesting(workers);
     const QStringList photos = PhotosOf(dir);
-    auto job = Job(50, true, out);
+    auto job = chainB ? Job(50, true, out) : Job(0, false, out);
     job->m_paths = photos;
     job->m_strExt = ".jpg";
     job->m_nQuality = 90;
@@ -237,36 +319,45 @@ int FolderChild(const QString& dir, const QString& out)
     QObject receiver;
     QEventLoop loop;
     ConversionThread thread;
+    const long faults = MinorFaults();
     const auto start = Clock::now();
     thread.Start(std::move(job), &dialog, &receiver, [&] { loop.quit(); });
     loop.exec();
     thread.Join();
     const double ms = Ms(start);
-    std::printf("FOLDER %.1f %ld %d %lld\n", ms, PeakResidentKb(), thread.m_nWorkers,
-                static_cast<long long>(thread.m_failed.size()));
+    std::printf("FOLDER %.1f %ld %d %lld %ld\n", ms, PeakResidentKb(), thread.m_nWorkers,
+                static_cast<long long>(thread.m_failed.size()), MinorFaults() - faults);
     return 0;
 }
 
-void Folder(const QString& gm, const QString& vips, const QStringList& photos, int rounds, double vipsStartup)
+void Folder(const QString& gm, const QString& vips, const QStringList& photos, int rounds, double vipsStartup,
+            bool chainB)
 {
     const int cores = ImageLibraryLimits::HardwareThreads();
-    std::printf("\n2. a folder of %lld photos, chain b, %d cores, %d rounds\n",
-                static_cast<long long>(photos.size()), cores, rounds);
+    const char* name = chainB ? "chain b" : "plain re-encode";
+    std::printf("\n2%s. a folder of %lld photos, %s, %d cores, %d rounds (the peers at nice +%d, the "
+                "conversion's threads at +5)\n",
+                chainB ? "b" : "a", static_cast<long long>(photos.size()), name, cores, rounds, g_peerNice);
     QTemporaryDir in;
     // The run's own folder holding exactly these photos (links).
     for (const QString& photo : photos)
         QFile::link(photo, in.filePath(QFileInfo(photo).fileName()));
+    const QStringList options = chainB ? kChainB : QStringList();
+    const std::map<QString, QByteArray> reference = ReferenceDigests(photos, chainB);
     std::vector<double> ours, theirs, viaVips, vipsWall;
     long peak = 0;
     int workers = 0;
+    int mismatched = 0;
+    std::vector<double> ourFaults, gmFaults;
     for (int r = 0; r < rounds; ++r) {
         QTemporaryDir outOurs, outGm;
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {"--folder-child", in.path(), outOurs.path()});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--folder-child", in.path(), outOurs.path(), chainB ? "b" : "a", "0"});
         child.waitForFinished(-1);
         const QList<QByteArray> fields =
             child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-        if (fields.size() < 5 || fields[0] != "FOLDER") {
+        if (fields.size() < 6 || fields[0] != "FOLDER") {
             std::fprintf(stderr, "the folder child failed\n");
             return;
         }
@@ -275,6 +366,9 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
         workers = fields[3].toInt();
         if (fields[4].toInt() != 0)
             std::fprintf(stderr, "%s files failed\n", fields[4].constData());
+        ourFaults.push_back(fields[5].toDouble() / photos.size());
+        const int bad = Mismatches(reference, outOurs.path());
+        mismatched += bad;
 
         // gm: one `gm batch` per core over its share of the files, one
         // library thread each, so its start-up is paid once per process.
@@ -287,14 +381,15 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
             for (int i = p; i < photos.size(); i += cores)
                 share << photos[i];
             if (!share.isEmpty())
-                gmFiles << WriteCommands(outGm.filePath(QString("share%1.gm").arg(p)), share, kChainB,
+                gmFiles << WriteCommands(outGm.filePath(QString("share%1.gm").arg(p)), share, options,
                                          outGm.path());
         }
+        const long childFaults = ChildrenMinorFaults();
         auto start = Clock::now();
         for (const QString& file : gmFiles) {
             auto process = std::make_unique<QProcess>();
             process->setProcessEnvironment(env);
-            process->start(gm, {"batch", "-echo", "off", file});
+            process->start("nice", {"-n", QString::number(g_peerNice), gm, "batch", "-echo", "off", file});
             running.push_back(std::move(process));
         }
         bool failed = false;
@@ -303,51 +398,109 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
             failed = failed || process->exitCode() != 0;
         }
         theirs.push_back(Ms(start));
+        running.clear();
+        gmFaults.push_back(double(ChildrenMinorFaults() - childFaults) / photos.size());
         if (failed || QDir(outGm.path()).entryList({"*.jpg"}, QDir::Files).size() != photos.size())
             std::fprintf(stderr, "the gm run failed\n");
-        std::printf("   round %d: ConversionThread %.0f ms (%d workers), gm batch x %lld %.0f ms", r + 1,
-                    ours.back(), workers, static_cast<long long>(gmFiles.size()), theirs.back());
+        std::printf("   round %d: ConversionThread %.0f ms (%d workers, %.0f page faults a file, %d of %lld "
+                    "differ from the reference), gm batch x %lld %.0f ms (%.0f page faults a file)",
+                    r + 1, ours.back(), workers, ourFaults.back(), bad, static_cast<long long>(photos.size()),
+                    static_cast<long long>(gmFiles.size()), theirs.back(), gmFaults.back());
 
         if (!vips.isEmpty()) {
             // vips: its steps per file on every core, one library thread each;
             // the start-ups of its processes, shared by the cores, come off.
             QTemporaryDir outVips;
             const QString script =
-                QString("ls \"$1\"/*.jpg | xargs -P %1 -I{} sh -c 'b=$(basename \"$1\" .jpg); "
-                        "%2 resize \"$1\" \"$2/$b-1.v\" 0.5 --kernel cubic && "
-                        "%2 sharpen \"$2/$b-1.v\" \"$2/$b-2.v\" --sigma 1 && "
-                        "%2 gamma \"$2/$b-2.v\" \"$2/$b.jpg[Q=90]\" --exponent 1.1' _ {} \"$2\"")
-                    .arg(cores)
-                    .arg(vips);
+                chainB ? QString("ls \"$1\"/*.jpg | xargs -P %1 -I{} sh -c 'b=$(basename \"$1\" .jpg); "
+                                 "%2 resize \"$1\" \"$2/$b-1.v\" 0.5 --kernel cubic && "
+                                 "%2 sharpen \"$2/$b-1.v\" \"$2/$b-2.v\" --sigma 1 && "
+                                 "%2 gamma \"$2/$b-2.v\" \"$2/$b.jpg[Q=90]\" --exponent 1.1' _ {} \"$2\"")
+                             .arg(cores)
+                             .arg(vips)
+                       : QString("ls \"$1\"/*.jpg | xargs -P %1 -I{} sh -c 'b=$(basename \"$1\" .jpg); "
+                                 "%2 copy \"$1\" \"$2/$b.jpg[Q=90]\"' _ {} \"$2\"")
+                             .arg(cores)
+                             .arg(vips);
+            const int steps = chainB ? 3 : 1;
             QProcess peer;
             QProcessEnvironment vipsEnv = QProcessEnvironment::systemEnvironment();
             vipsEnv.insert("VIPS_CONCURRENCY", "1");
             peer.setProcessEnvironment(vipsEnv);
             start = Clock::now();
-            peer.start("sh", {"-c", script, "sh", in.path(), outVips.path()});
+            peer.start("nice", {"-n", QString::number(g_peerNice), "sh", "-c", script, "sh", in.path(),
+                                outVips.path()});
             peer.waitForFinished(-1);
             vipsWall.push_back(Ms(start));
-            const double startups = 3.0 * photos.size() * vipsStartup / cores;
+            const double startups = double(steps) * photos.size() * vipsStartup / cores;
             viaVips.push_back(vipsWall.back() - startups);
             if (peer.exitCode() != 0 ||
                 QDir(outVips.path()).entryList({"*.jpg"}, QDir::Files).size() != photos.size())
                 std::fprintf(stderr, "the vips run failed: %s\n", peer.readAllStandardError().constData());
             std::printf(", vips xargs -P %d %.0f ms (%.0f ms with %lld start-ups)", cores, viaVips.back(),
-                        vipsWall.back(), static_cast<long long>(3 * photos.size()));
+                        vipsWall.back(), static_cast<long long>(steps * photos.size()));
         }
         std::printf("; load %s\n", LoadAverage().c_str());
         std::fflush(stdout);
     }
-    std::printf(
-        "(folder) ConversionThread %.0f ms, gm on every core %.0f ms; ratio %.3f (median of the rounds'; "
-        "target <= 1.0); load %s\n",
-        Median(ours), Median(theirs), MedianOfRatios(ours, theirs), LoadAverage().c_str());
+    const double gmTarget = chainB ? 0.75 : 0.9;
+    const double vipsTarget = chainB ? 1.6 : 2.2;
+    std::printf("(folder %s) ConversionThread %.0f ms, gm on every core %.0f ms; ratio %.3f (median of the "
+                "rounds'; target <= %.2f); load %s\n",
+                name, Median(ours), Median(theirs), MedianOfRatios(ours, theirs), gmTarget,
+                LoadAverage().c_str());
     if (!vips.isEmpty())
-        std::printf("(folder) vips on every core %.0f ms (%.0f ms with its start-ups); ratio %.3f (median of "
-                    "the rounds'); load %s\n",
-                    Median(viaVips), Median(vipsWall), MedianOfRatios(ours, viaVips), LoadAverage().c_str());
-    std::printf("(folder) peak resident memory %.0f MiB with %d workers (target <= 2048 MiB on 8 cores)\n",
-                peak / 1024.0, workers);
+        std::printf(
+            "(folder %s) vips on every core %.0f ms (%.0f ms with its start-ups); ratio %.3f (median of "
+            "the rounds'; target <= %.2f); load %s\n",
+            name, Median(viaVips), Median(vipsWall), MedianOfRatios(ours, viaVips), vipsTarget,
+            LoadAverage().c_str());
+    std::printf("(folder %s) page faults a file: ConversionThread %.0f, gm %.0f (medians)\n", name,
+                Median(ourFaults), Median(gmFaults));
+    std::printf("(folder %s) output %s: %d of %lld files over %d rounds differ from the reference\n", name,
+                mismatched == 0 ? "BYTE-IDENTICAL" : "DIFFERS", mismatched,
+                static_cast<long long>(photos.size()), rounds);
+    std::printf("(folder %s) peak resident memory %.0f MiB with %d workers (target <= 2048 MiB on 8 cores)\n",
+                name, peak / 1024.0, workers);
+}
+
+// Chain b over the folder with fewer file threads and more library threads
+// each (the cores shared out), against one library thread per file thread.
+void WorkerSplit(const QStringList& photos, int rounds)
+{
+    const int cores = ImageLibraryLimits::HardwareThreads();
+    std::printf("\n6. a folder of %lld photos, chain b: file threads x library threads on %d cores\n",
+                static_cast<long long>(photos.size()), cores);
+    QTemporaryDir in;
+    for (const QString& photo : photos)
+        QFile::link(photo, in.filePath(QFileInfo(photo).fileName()));
+    std::vector<int> splits;
+    for (int workers = cores; workers >= 1; workers /= 2)
+        splits.push_back(workers);
+    std::map<int, std::vector<double>> ms;
+    for (int r = 0; r < rounds; ++r) {
+        for (int workers : splits) {
+            QTemporaryDir out;
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--folder-child", in.path(), out.path(), "b", QString::number(workers)});
+            child.waitForFinished(-1);
+            const QList<QByteArray> fields =
+                child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            if (fields.size() < 6 || fields[0] != "FOLDER")
+                continue;
+            ms[workers].push_back(fields[1].toDouble());
+            std::printf("   round %d: %d x %d: %.0f ms; load %s\n", r + 1, workers,
+                        std::max(1, cores / workers), ms[workers].back(), LoadAverage().c_str());
+            std::fflush(stdout);
+        }
+    }
+    for (int workers : splits)
+        std::printf(
+            "(split) %d file threads x %d library threads: %.0f ms, ratio to %d x 1 %.3f (median of the "
+            "rounds')\n",
+            workers, std::max(1, cores / workers), Median(ms[workers]), cores,
+            MedianOfRatios(ms[workers], ms[cores]));
 }
 
 double Psnr(const Magick::Image& a, const Magick::Image& b)
@@ -504,6 +657,8 @@ int RssChild(const QString& photo, const QString& out)
 
 int main(int argc, char** argv)
 {
+    // As the program's main does, before any thread starts.
+    PixelMemory::KeepFreedMemory();
     // The progress dialog and the text overlays need a GUI application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -512,6 +667,7 @@ int main(int argc, char** argv)
 
     QString dir;
     int rounds = 1;
+    std::string sections = "12345";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--photos" && i + 1 < argc)
@@ -520,8 +676,13 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--rss-child" && i + 2 < argc)
             return RssChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
-        else if (arg == "--folder-child" && i + 2 < argc)
-            return FolderChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
+        else if (arg == "--folder-child" && i + 4 < argc)
+            return FolderChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]),
+                               std::string(argv[i + 3]) == "b", std::atoi(argv[i + 4]));
+        else if (arg == "--peer-nice" && i + 1 < argc)
+            g_peerNice = std::clamp(std::atoi(argv[++i]), 0, 19);
+        else if (arg == "--sections" && i + 1 < argc)
+            sections = argv[++i];
     }
     const QString gm = QStandardPaths::findExecutable("gm");
     if (gm.isEmpty()) {
@@ -554,8 +715,8 @@ int main(int argc, char** argv)
     for (int k = 0; k < 7; ++k)
         s.push_back(GmRun(gm, {"convert", tiny, "-quality", "90", scratch.filePath("tiny-out.jpg")}));
     const double startup = Median(s);
-    std::printf("gm start-up on a 16x16 JPEG: %.1f ms (subtracted once from each gm batch); load %s\n", startup,
-                LoadAverage().c_str());
+    std::printf("gm start-up on a 16x16 JPEG: %.1f ms (subtracted once from each gm batch); load %s\n",
+                startup, LoadAverage().c_str());
     const QString vips = QStandardPaths::findExecutable("vips");
     double vipsStartup = 0;
     if (vips.isEmpty()) {
@@ -572,15 +733,27 @@ int main(int argc, char** argv)
                     vipsStartup, LoadAverage().c_str());
     }
 
-    PerFile(gm, vips, photos.mid(0, kPerFilePhotos), rounds, startup, vipsStartup);
-    Folder(gm, vips, photos, rounds, vipsStartup);
-    Reduced(photos.mid(0, 8));
-    Preview(photos);
+    const auto runs = [&](char section) { return sections.find(section) != std::string::npos; };
+    if (runs('1'))
+        PerFile(gm, vips, photos.mid(0, kPerFilePhotos), rounds, startup, vipsStartup);
+    if (runs('2')) {
+        // Interleaved: each round of one chain has ours and the peers back to back.
+        Folder(gm, vips, photos, rounds, vipsStartup, false);
+        Folder(gm, vips, photos, rounds, vipsStartup, true);
+    }
+    if (runs('6'))
+        WorkerSplit(photos.mid(0, 16), rounds);
+    if (runs('3'))
+        Reduced(photos.mid(0, 8));
+    if (runs('4'))
+        Preview(photos);
     std::fflush(stdout);
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--rss-child", photos.first(), scratch.path()});
-    child.waitForFinished(-1);
+    if (runs('5')) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--rss-child", photos.first(), scratch.path()});
+        child.waitForFinished(-1);
+    }
     std::printf("load %s\n", LoadAverage().c_str());
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "app/CZarnovaApp.h"
+#include "framework/PixelMemory.h"
 
 int main(int argc, char** argv)
 {
@@ -6,5 +7,6 @@ int main(int argc, char** argv)
     // built before main; the framework runs it.
     CWinAppEx* volatile app = &theApp;
     static_cast<void>(app);
+    PixelMemory::KeepFreedMemory();
     return AfxWinMain(argc, argv);
 }

@@ -33,6 +33,10 @@ long PeakResidentKb();
 long ResidentKb();
 // CPU time of every thread of this process so far, in seconds.
 double ProcessCpuSeconds();
+// Page faults that needed no disk (first touch of fresh memory) so far: of
+// this process, and of its children that have ended and been waited for.
+long MinorFaults();
+long ChildrenMinorFaults();
 // Median of the values (0 for none).
 double Median(std::vector<double> values);
 // Median of ours[i] / theirs[i]: each pair ran under the same load, so its

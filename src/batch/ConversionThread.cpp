@@ -24,6 +24,7 @@
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryLimits.h"
 #include "framework/ImageLibraryStop.h"
+#include "framework/PixelMemory.h"
 
 namespace {
 
@@ -295,6 +296,8 @@ void ConversionThread::Run::Main()
                 failed << FailureLine(all.m_paths[i], results[size_t(i)]);
         }
     }
+    // The pictures' memory was kept for the next file; the run is over.
+    PixelMemory::ReturnFreedMemory();
     Push(Record::Done, shownDone);
 }
 
