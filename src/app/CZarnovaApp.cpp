@@ -12,6 +12,7 @@
 #include "app/AppResources.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/FirstPaintReport.h"
 #include "batch/CTolvaneDoc.h"
 #include "batch/CTolvaneView.h"
 #include "collage/CZarnovaDoc.h"
@@ -126,6 +127,7 @@ bool CZarnovaApp::InitInstance()
     batchTemplate->OpenDocumentFile(QString(), true);
     Step("OpenDocumentFile(batch)");
 
+    FirstPaintReport::Install(m_pMainWnd);
     m_pMainWnd->show();
     m_pMainWnd->update();
     Step("ShowWindow");
