@@ -72,8 +72,12 @@ std::vector<std::string> ChildEnvironment(const QString& home, const std::string
                                           const std::string& runtimeDir)
 {
     std::vector<std::string> env;
-    const char* replaced[] = {"HOME=", "XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=",
-                              "DRAVIK_REPORT_FIRST_PAINT=", "QT_QPA_PLATFORM="};
+    const char* replaced[] = {"HOME=",
+                              "XDG_CONFIG_HOME=",
+                              "XDG_CACHE_HOME=",
+                              "XDG_RUNTIME_DIR=",
+                              "DRAVIK_REPORT_FIRST_PAINT=",
+                              "QT_QPA_PLATFORM="};
     for (char** e = environ; *e; ++e) {
         bool keep = true;
         for (const char* name : replaced)
@@ -89,7 +93,8 @@ std::vector<std::string> ChildEnvironment(const QString& home, const std::string
     env.push_back("XDG_CACHE_HOME=" + cacheDir);
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
     env.push_back("DRAVIK_REPORT_FIRST_PAINT=exit");
-    env.push_back("QT_QPA_PLATFORM=" + (platform.isEmpty() ? std::string("offscreen") : platform.toStdString()));
+    env.push_back("QT_QPA_PLATFORM=" +
+                  (platform.isEmpty() ? std::string("offscreen") : platform.toStdString()));
     return env;
 }
 

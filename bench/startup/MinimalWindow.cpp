@@ -36,7 +36,8 @@ int main(int argc, char** argv)
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    const QSize size(std::min(1200, available.width() * 92 / 100), std::min(760, available.height() * 92 / 100));
+    const QSize size(std::min(1200, available.width() * 92 / 100),
+                     std::min(760, available.height() * 92 / 100));
     window.resize(size);
     window.move(available.center() - QPoint(size.width() / 2, size.height() / 2));
 

@@ -362,6 +362,11 @@ unsigned LookStyle::Current()
     return g_current;
 }
 
+bool LookStyle::IsCurrent(unsigned lookId)
+{
+    return g_current != 0 && Resolve(lookId) == g_current;
+}
+
 unsigned LookStyle::Office2007Scheme()
 {
     return g_office2007Scheme;

@@ -41,6 +41,8 @@ public:
     static unsigned Apply(unsigned lookId);
     // The look shown now (0 before the first Apply).
     static unsigned Current();
+    // Whether Apply(lookId) would show the look shown now.
+    static bool IsCurrent(unsigned lookId);
     // The Office 2007 colour scheme (215..218) that an unknown id falls back to.
     static unsigned Office2007Scheme();
 

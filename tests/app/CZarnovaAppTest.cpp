@@ -100,13 +100,20 @@ public:
     std::vector<Call>* calls = nullptr;
 };
 
+// The look shown when the start-up made its first window's documents.
+unsigned g_lookBeforeWindows = 0;
+
 class StartedApp : public ::testing::Test
 {
 public:
     static void SetUpTestSuite()
     {
         ClearSettings();
-        CZarnovaApp::SetStepRecorder([](const char* step) { g_steps.emplace_back(step); });
+        CZarnovaApp::SetStepRecorder([](const char* step) {
+            g_steps.emplace_back(step);
+            if (g_steps.back() == "CollageTemplate")
+                g_lookBeforeWindows = LookStyle::Current();
+        });
         ASSERT_TRUE(theApp.InitInstance());
         ASSERT_NE(Frame(), nullptr);
         QApplication::processEvents();
@@ -425,6 +432,16 @@ TEST_F(StartedApp, LookCommandsApplyCheckAndRemember)
         }
         EXPECT_EQ(frame->m_wndModeTab->height(), frame->m_wndModeTab->tabRect(0).height() + 4) << id;
     }
+}
+
+// The look is set before the first window exists: set over existing widgets,
+// a style and a style sheet re-polish every one of them.
+TEST_F(StartedApp, LookIsSetBeforeAnyWindow)
+{
+    EXPECT_EQ(g_lookBeforeWindows, static_cast<unsigned>(ID_VIEW_APPLOOK_WINDOWS_7));
+    EXPECT_EQ(theApp.m_nAppLook, static_cast<UINT>(ID_VIEW_APPLOOK_WINDOWS_7));
+    EXPECT_EQ(LookStyle::Current(), static_cast<unsigned>(ID_VIEW_APPLOOK_WINDOWS_7));
+    EXPECT_EQ(qApp->styleSheet(), LookStyle(ID_VIEW_APPLOOK_WINDOWS_7).StyleSheet());
 }
 
 TEST_F(StartedApp, UnknownLookGivesOffice2007AndIsKeptUnchanged)
