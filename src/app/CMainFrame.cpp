@@ -146,9 +146,11 @@ int CMainFrame::OnCreate(CCreateContext* pContext)
 
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/res/icon128.svg")));
-    // The start-up applies the stored look before any window exists: applying
-    // it again here would re-polish every pane made so far, for nothing.
-    if (!LookStyle::IsCurrent(theApp.m_nAppLook))
+    // The start-up sets the stored look's style before any window exists:
+    // setting it again here would re-polish every pane made so far.
+    if (LookStyle::IsCurrent(theApp.m_nAppLook))
+        LookStyle::ApplyStyleSheet();
+    else
         OnApplicationLook(theApp.m_nAppLook);
 
     if (!CreateMenuBar())

@@ -114,10 +114,10 @@ bool CZarnovaApp::InitInstance()
     // the desktop then shows the launcher's name and icon for it.
     QGuiApplication::setDesktopFileName(QStringLiteral("dravik-photo"));
     LoadStdProfileSettings(4);
-    // The look, once and before any window exists: a style or style sheet
-    // set over existing widgets re-polishes every one of them. The frame
-    // finds it shown and keeps it.
-    LookStyle::Apply(CMainFrame::StoredAppLook());
+    // The look's style, once and before any window exists: a style set over
+    // existing widgets re-polishes every one of them. The frame finds it
+    // shown and adds its style sheet.
+    LookStyle::ApplyStyle(CMainFrame::StoredAppLook());
     Step("LoadStdProfileSettings");
     InitContextMenuManager();
     InitKeyboardManager();
