@@ -8,7 +8,10 @@
 // settings home each run) and a second start (the settings a previous run
 // wrote when it closed).
 //
-//   StartupBench [--pairs N] [--case first|second|both] [--verbose]
+//   StartupBench [--pairs N] [--case first|second|both] [--program PATH] [--verbose]
+//
+// --program measures another build of the program (one with the same
+// report switch) in its place.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise (xcb needs DISPLAY).
 
@@ -232,16 +235,21 @@ int main(int argc, char** argv)
 {
     int pairs = 15;
     std::string which = "both";
+    std::string program = DRAVIK_PROGRAM;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--pairs" && i + 1 < argc) {
             pairs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--case" && i + 1 < argc) {
             which = argv[++i];
+        } else if (arg == "--program" && i + 1 < argc) {
+            program = argv[++i];
         } else if (arg == "--verbose") {
             g_verbose = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--pairs N] [--case first|second|both] [--verbose]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--pairs N] [--case first|second|both] [--program PATH] [--verbose]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -250,7 +258,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    Side ours{"DRAVIK Photo", DRAVIK_PROGRAM, {}, {}};
+    Side ours{"DRAVIK Photo", program, {}, {}};
     Side peer{"minimal Qt main window", DRAVIK_STARTUP_PEER, {}, {}};
     // The program finds its frames and backgrounds in the working folder.
     const std::string workDir = DRAVIK_SOURCE_DIR "/data";
@@ -262,8 +270,8 @@ int main(int argc, char** argv)
     chmod(runtimeDir.c_str(), 0700);
 
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    std::printf("platform %s, %d cores\n", platform.isEmpty() ? "offscreen" : platform.constData(),
-                benchphotos::Cores());
+    std::printf("%s against %s\nplatform %s, %d cores\n", ours.program.c_str(), peer.program.c_str(),
+                platform.isEmpty() ? "offscreen" : platform.constData(), benchphotos::Cores());
     bool ok = true;
     if (which != "second")
         ok = RunCase(false, pairs, ours, peer, workDir, cacheDir, runtimeDir) && ok;
