@@ -60,8 +60,7 @@ CMainFrame::CMainFrame()
       m_wndControlPanel(std::make_unique<ControlPane>()),
       m_wndBatchControlPanel(std::make_unique<BControlPane>())
 {
-    theApp.m_nAppLook = static_cast<UINT>(
-        theApp.GetProfileInt(QString(), kAppLookEntry, static_cast<int>(ID_VIEW_APPLOOK_WINDOWS_7)));
+    theApp.m_nAppLook = StoredAppLook();
 
     AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -147,7 +146,12 @@ int CMainFrame::OnCreate(CCreateContext* pContext)
 
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/res/icon128.svg")));
-    OnApplicationLook(theApp.m_nAppLook);
+    // The start-up sets the stored look's style before any window exists:
+    // setting it again here would re-polish every pane made so far.
+    if (LookStyle::IsCurrent(theApp.m_nAppLook))
+        LookStyle::ApplyStyleSheet();
+    else
+        OnApplicationLook(theApp.m_nAppLook);
 
     if (!CreateMenuBar())
         return -1;
@@ -433,6 +437,12 @@ void CMainFrame::SetStatusText(const QString& text)
 {
     if (m_wndStatusBar)
         m_wndStatusBar->showMessage(text);
+}
+
+UINT CMainFrame::StoredAppLook()
+{
+    return static_cast<UINT>(
+        theApp.GetProfileInt(QString(), kAppLookEntry, static_cast<int>(ID_VIEW_APPLOOK_WINDOWS_7)));
 }
 
 void CMainFrame::OnApplicationLook(UINT id)

@@ -53,6 +53,8 @@ public:
     void OnFileOpen();
     void OnModeTabChanged();
     void OnApplicationLook(UINT id);
+    // The look the settings name ("ApplicationLook", 219 when there is none).
+    static UINT StoredAppLook();
     void OnUpdateApplicationLook(CCmdUI* pCmdUI);
 
     // IFrameServices

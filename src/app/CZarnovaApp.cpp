@@ -1,17 +1,24 @@
 #include "app/CZarnovaApp.h"
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QThreadPool>
 
 #include <Magick++.h>
 
 #include "app/AppResources.h"
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/FirstPaintReport.h"
+#include "app/LookStyle.h"
 #include "batch/CTolvaneDoc.h"
 #include "batch/CTolvaneView.h"
 #include "collage/CZarnovaDoc.h"
@@ -23,6 +30,7 @@
 #include "framework/CSingleDocTemplate.h"
 #include "framework/ImageLibraryLimits.h"
 #include "framework/PlatformIds.h"
+#include "framework/PoolTask.h"
 #include "framework/SessionHandler.h"
 #include "res/ResourceIds.h"
 
@@ -34,6 +42,27 @@ CZarnovaApp::StepRecorder& Recorder()
 {
     static CZarnovaApp::StepRecorder recorder;
     return recorder;
+}
+
+// The first picture read of the process loads every picture-format plug-in
+// (Qt asks each one whether it reads the format before trying its own
+// reader): tens of milliseconds, which the first icons of the window would
+// pay on the user-interface thread. A pooled thread does it once while the
+// window is built; Qt's loader is locked, so a read that comes first waits
+// for it as it would have loaded them itself. The application waits for the
+// pool when it ends.
+void LoadPictureFormatsAhead()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QThreadPool::globalInstance()->start(new PoolTask([] {
+            QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+            QBuffer buffer(&signature);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer, "png");
+            static_cast<void>(reader.canRead());
+        }));
+    });
 }
 
 } // namespace
@@ -64,6 +93,7 @@ void CZarnovaApp::Step(const char* name)
 
 bool CZarnovaApp::InitInstance()
 {
+    LoadPictureFormatsAhead();
     Magick::InitializeMagick(nullptr);
     ImageLibraryLimits::Apply();
     Step("InitializeMagick");
@@ -84,6 +114,10 @@ bool CZarnovaApp::InitInstance()
     // the desktop then shows the launcher's name and icon for it.
     QGuiApplication::setDesktopFileName(QStringLiteral("dravik-photo"));
     LoadStdProfileSettings(4);
+    // The look's style, once and before any window exists: a style set over
+    // existing widgets re-polishes every one of them. The frame finds it
+    // shown and adds its style sheet.
+    LookStyle::ApplyStyle(CMainFrame::StoredAppLook());
     Step("LoadStdProfileSettings");
     InitContextMenuManager();
     InitKeyboardManager();
@@ -126,6 +160,7 @@ bool CZarnovaApp::InitInstance()
     batchTemplate->OpenDocumentFile(QString(), true);
     Step("OpenDocumentFile(batch)");
 
+    FirstPaintReport::Install(m_pMainWnd);
     m_pMainWnd->show();
     m_pMainWnd->update();
     Step("ShowWindow");

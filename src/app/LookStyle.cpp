@@ -137,6 +137,7 @@ constexpr const char* kMenuDisabled = "#6d6d6d";
 constexpr const char* kBaseDisabled = "#6d6d6d";
 
 unsigned g_current = 0;
+QString g_sheet; // the style sheet of g_current
 unsigned g_office2007Scheme = ID_VIEW_APPLOOK_OFF_2007_BLUE;
 
 unsigned Resolve(unsigned lookId)
@@ -339,27 +340,44 @@ LookStyle::Colours LookStyle::ColoursFor(unsigned lookId)
 
 unsigned LookStyle::Apply(unsigned lookId)
 {
+    qApp->setStyleSheet(QString());
+    const unsigned shown = ApplyStyle(lookId);
+    ApplyStyleSheet();
+    return shown;
+}
+
+unsigned LookStyle::ApplyStyle(unsigned lookId)
+{
     auto* style = new LookStyle(lookId); // the application takes ownership
     const unsigned shown = style->LookId();
     if (shown >= ID_VIEW_APPLOOK_OFF_2007_BLUE && shown <= ID_VIEW_APPLOOK_OFF_2007_AQUA)
         g_office2007Scheme = shown;
     const QPalette palette = style->standardPalette();
-    const QString sheet = style->StyleSheet();
     const QPalette menuPalette = style->MenuPalette();
-    qApp->setStyleSheet(QString());
+    g_sheet = style->StyleSheet();
     QApplication::setStyle(style);
     QApplication::setPalette(palette);
     QApplication::setPalette(menuPalette, "QMenu");
     QApplication::setPalette(menuPalette, "QComboBoxPrivateContainer");
     PaneCaption::SetColours(ColoursFor(shown).caption);
-    qApp->setStyleSheet(sheet);
     g_current = shown;
     return shown;
+}
+
+void LookStyle::ApplyStyleSheet()
+{
+    if (qApp->styleSheet() != g_sheet)
+        qApp->setStyleSheet(g_sheet);
 }
 
 unsigned LookStyle::Current()
 {
     return g_current;
+}
+
+bool LookStyle::IsCurrent(unsigned lookId)
+{
+    return g_current != 0 && Resolve(lookId) == g_current;
 }
 
 unsigned LookStyle::Office2007Scheme()

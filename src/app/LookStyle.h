@@ -39,8 +39,19 @@ public:
     // Installs the look on the whole application at once (style, palette,
     // style sheet). Returns the look that is actually shown.
     static unsigned Apply(unsigned lookId);
+    // The same without the style sheet, for a start-up before any window
+    // exists: widgets made next are polished in the look's style at once.
+    // The sheet follows once the windows it styles are made
+    // (ApplyStyleSheet): a widget polished under a style sheet takes its
+    // parent's font at that moment, and a page made before it is placed
+    // would lose the font it sets for its controls.
+    static unsigned ApplyStyle(unsigned lookId);
+    // Sets the style sheet of the look shown now, unless it is set already.
+    static void ApplyStyleSheet();
     // The look shown now (0 before the first Apply).
     static unsigned Current();
+    // Whether Apply(lookId) would show the look shown now.
+    static bool IsCurrent(unsigned lookId);
     // The Office 2007 colour scheme (215..218) that an unknown id falls back to.
     static unsigned Office2007Scheme();
 

@@ -11,8 +11,15 @@
 // may open and read the file) and the icon theme. A folder such as home or
 // /tmp that changes while a conversion runs stalled the interface for
 // hundreds of milliseconds. Folders (other than a root) share the icon and
-// type Qt gives a folder; files, which the trees never show, get a fixed
-// file icon and "File". Safe from any thread once made.
+// type Qt gives a folder; a root gets Qt's icon for it; files, which the
+// trees never show, get a fixed file icon and "File".
+//
+// The three icons are fixed and cheap to make: each is the icon Qt's
+// provider gives, built the first time it is drawn (building it reads
+// picture files, and the first read of the process loads every picture
+// format plug-in, which cost the first window tens of milliseconds).
+// Making the provider and handing out its icons is safe from any thread;
+// drawing them, as any icon, only on the user-interface thread.
 class FolderIconProvider : public QFileIconProvider
 {
 public:
@@ -23,8 +30,12 @@ public:
     QIcon icon(const QFileInfo& info) const override;
     QString type(const QFileInfo& info) const override;
 
+    // How many icons all providers of the process have built so far (tests).
+    static int IconsBuilt();
+
 private:
-    QIcon m_folderIcon;
     QString m_folderType;
+    QIcon m_folderIcon;
+    QIcon m_rootIcon;
     QIcon m_fileIcon;
 };

@@ -15,10 +15,12 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CWinAppEx.h"
 #include "framework/FileDialog.h"
+#include "framework/ImageLibraryLimits.h"
+#include "framework/ImageLibraryStop.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 
-ControlPane::ControlPane(QWidget* parent) : Pane(parent)
+ControlPane::ControlPane(QWidget* parent) : Pane(parent), m_queue(this, WM_THUMBNAIL_READY)
 {
     AddCommand(ID_COLLAGE_LAYOUT, [this] { OnLayout(); });
     AddCommand(ID_COLLAGE_SAVE, [this] { OnSave(); });
@@ -70,6 +72,7 @@ void ControlPane::resizeEvent(QResizeEvent* event)
 
 void ControlPane::FillBackgroundList()
 {
+    m_queue.Stop();
     m_wndList->SetImageList(&m_imageList);
     m_backgrounds.clear();
     const QString folder = QStringLiteral("background");
@@ -79,11 +82,12 @@ void ControlPane::FillBackgroundList()
         if ((dot < 0 ? name : name.mid(dot + 1)) == QLatin1String("bif"))
             m_backgrounds.append(folder + QLatin1Char('/') + name);
     }
+    m_imageList.SetImageCount(0); // every cell blank until the worker makes it
     m_imageList.SetImageCount(static_cast<int>(m_backgrounds.size()));
     std::vector<ThumbnailListModel::Row> rows;
     for (int i = 0; i < m_backgrounds.size(); ++i) {
-        // An unreadable picture keeps its blank cell, so row i always is background i.
-        m_imageList.LoadThumbnail(m_backgrounds[i], i);
+        // Every row at once, so row i always is background i; an unreadable
+        // picture keeps its blank cell.
         ThumbnailListModel::Row row;
         row.image = i;
         row.draggable = false;
@@ -92,6 +96,49 @@ void ControlPane::FillBackgroundList()
     }
     m_wndList->Model()->RemoveAll();
     m_wndList->Model()->InsertRows(0, std::move(rows));
+    // Decoding stays off the user-interface thread: the pane is made while
+    // the program starts, before its window first shows.
+    m_nBackgroundsPending = static_cast<int>(m_backgrounds.size());
+    if (m_nBackgroundsPending > 0)
+        m_queue.Start([this, paths = m_backgrounds] { LoadBackgroundThumbnails(paths); });
+}
+
+void ControlPane::LoadBackgroundThumbnails(const QStringList& paths)
+{
+    // Small pictures: a team of threads costs more than it gives.
+    ImageLibraryLimits::SetThreadLimit(1);
+    // Nobody waits for the cells of a pane that goes.
+    const ImageLibraryStop::Scope scope(m_queue.StopFlag());
+    for (int i = 0; i < paths.size(); ++i) {
+        if (m_queue.StopRequested())
+            return;
+        if (m_beforeThumbnail)
+            m_beforeThumbnail(paths[i]);
+        m_imageList.LoadThumbnail(paths[i], i);
+        // A stopped read may return early without an error.
+        if (ImageLibraryStop::Requested())
+            return;
+        m_queue.Push(std::make_unique<ThumbnailItem>(ThumbnailItem{i, i, QString()}));
+    }
+}
+
+bool ControlPane::event(QEvent* e)
+{
+    if (e->type() == WM_THUMBNAIL_READY) {
+        OnThumbnailReady();
+        return true;
+    }
+    return Pane::event(e);
+}
+
+void ControlPane::OnThumbnailReady()
+{
+    ThumbnailListModel* model = m_wndList->Model();
+    for (const auto& item : m_queue.TakeAll()) {
+        --m_nBackgroundsPending;
+        if (item->nItem < model->Count())
+            model->SetRow(item->nItem, model->At(item->nItem)); // repaints the cell
+    }
 }
 
 void ControlPane::OnBackgroundClick(int row)

@@ -32,6 +32,7 @@
 #include "app/UrlOpener.h"
 #include "batch/BBatchListPane.h"
 #include "batch/BControlPane.h"
+#include "batch/HomePage.h"
 #include "browser/BPictureSelectionPane.h"
 #include "browser/PictureSelectionPane.h"
 #include "collage/BatchListPane.h"
@@ -49,6 +50,7 @@
 #include "framework/CDocTemplate.h"
 #include "framework/CDocument.h"
 #include "framework/CView.h"
+#include "framework/DialogUnits.h"
 #include "framework/FileDialog.h"
 #include "framework/MenuResource.h"
 #include "framework/ISessionManager.h"
@@ -100,13 +102,20 @@ public:
     std::vector<Call>* calls = nullptr;
 };
 
+// The look shown when the start-up made its first window's documents.
+unsigned g_lookBeforeWindows = 0;
+
 class StartedApp : public ::testing::Test
 {
 public:
     static void SetUpTestSuite()
     {
         ClearSettings();
-        CZarnovaApp::SetStepRecorder([](const char* step) { g_steps.emplace_back(step); });
+        CZarnovaApp::SetStepRecorder([](const char* step) {
+            g_steps.emplace_back(step);
+            if (g_steps.back() == "CollageTemplate")
+                g_lookBeforeWindows = LookStyle::Current();
+        });
         ASSERT_TRUE(theApp.InitInstance());
         ASSERT_NE(Frame(), nullptr);
         QApplication::processEvents();
@@ -425,6 +434,24 @@ TEST_F(StartedApp, LookCommandsApplyCheckAndRemember)
         }
         EXPECT_EQ(frame->m_wndModeTab->height(), frame->m_wndModeTab->tabRect(0).height() + 4) << id;
     }
+}
+
+// The look is set before the first window exists: set over existing widgets,
+// a style and a style sheet re-polish every one of them.
+TEST_F(StartedApp, LookIsSetBeforeAnyWindow)
+{
+    EXPECT_EQ(g_lookBeforeWindows, static_cast<unsigned>(ID_VIEW_APPLOOK_WINDOWS_7));
+    EXPECT_EQ(theApp.m_nAppLook, static_cast<UINT>(ID_VIEW_APPLOOK_WINDOWS_7));
+    EXPECT_EQ(LookStyle::Current(), static_cast<unsigned>(ID_VIEW_APPLOOK_WINDOWS_7));
+    EXPECT_EQ(qApp->styleSheet(), LookStyle(ID_VIEW_APPLOOK_WINDOWS_7).StyleSheet());
+    // A widget polished under a style sheet takes its parent's font: the
+    // batch pages, made before they are placed, keep the dialog font all the same.
+    const auto* home = Frame()->findChild<HomePage*>();
+    ASSERT_NE(home, nullptr);
+    const QFont dialogFont = DialogUnits::DialogFont();
+    for (const QWidget* control : home->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_EQ(control->font().pointSizeF(), dialogFont.pointSizeF())
+            << control->metaObject()->className();
 }
 
 TEST_F(StartedApp, UnknownLookGivesOffice2007AndIsKeptUnchanged)

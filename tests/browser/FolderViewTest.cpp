@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QIcon>
+#include <QTemporaryDir>
 #include <memory>
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include "browser/BFolderView.h"
 #include "browser/BPictureSelectionPane.h"
 #include "browser/BThumbnailView.h"
+#include "browser/FolderIconProvider.h"
 #include "browser/BrowserSplitter.h"
 #include "browser/PictureSelectionPane.h"
 #include "browser/ThumbnailView.h"
@@ -176,6 +179,37 @@ TEST_F(FolderViewTest, FilesGetNoTypeFromTheirContentsFoldersKeepQtsIcon)
         EXPECT_EQ(drawn, qt.icon(folder).pixmap(16).toImage()) << name;
     }
     EXPECT_EQ(type(m_batch.GetModel()->iconProvider(), "picture"), type(icons, "notes"));
+}
+
+// Making the trees' icons reads picture files (and, the first time in the
+// process, loads every picture-format plug-in): a provider and the icons it
+// hands out make nothing until an icon is drawn, which then looks as Qt's.
+TEST(FolderIcons, BuiltOnlyWhenDrawnAndThenAsQtDrawsThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("folder"));
+    const QFileInfo folder(dir.filePath("folder"));
+    const QFileInfo root(QDir::rootPath());
+    const int before = FolderIconProvider::IconsBuilt();
+    const FolderIconProvider icons;
+    const QIcon folderIcon = icons.icon(folder);
+    const QIcon rootIcon = icons.icon(root);
+    EXPECT_FALSE(folderIcon.isNull());
+    EXPECT_EQ(folderIcon.actualSize(QSize(16, 16)), QSize(16, 16));
+    EXPECT_EQ(icons.type(folder), QFileIconProvider().type(folder));
+    EXPECT_EQ(icons.type(root), QFileIconProvider().type(root));
+    EXPECT_EQ(FolderIconProvider::IconsBuilt(), before);
+
+    const QFileIconProvider qt;
+    for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+        EXPECT_EQ(folderIcon.pixmap(QSize(16, 16), QIcon::Normal, state).toImage(),
+                  qt.icon(folder).pixmap(QSize(16, 16), QIcon::Normal, state).toImage());
+        EXPECT_EQ(icons.icon(folder).pixmap(QSize(32, 32), QIcon::Selected, state).toImage(),
+                  qt.icon(folder).pixmap(QSize(32, 32), QIcon::Selected, state).toImage());
+    }
+    EXPECT_EQ(FolderIconProvider::IconsBuilt(), before + 1); // one icon for every folder, built once
+    EXPECT_EQ(rootIcon.pixmap(16).toImage(), qt.icon(root).pixmap(16).toImage());
+    EXPECT_EQ(FolderIconProvider::IconsBuilt(), before + 2);
 }
 
 TEST_F(FolderViewTest, InitialUpdateKeepsTheSelection)

@@ -1,3 +1,7 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -18,11 +22,13 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CWinAppEx.h"
 #include "framework/FileDialog.h"
+#include "framework/ImageLibraryStop.h"
 #include "res/ResourceIds.h"
 #include "collage/support/CollageSetup.h"
 #include "collage/support/FrameFixtures.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -86,6 +92,7 @@ TEST_F(ControlPaneTest, BackgroundsAreTheBifFilesEachWithItsRow)
     Create();
     EXPECT_EQ(pane->m_backgrounds, (QStringList{"background/a.bif", "background/d.bif", "background/e.bif"}));
     EXPECT_EQ(pane->m_wndList->Model()->Count(), 3);
+    ASSERT_TRUE(support::WaitFor([&] { return !pane->IsLoadingBackgrounds(); }));
     // The unreadable one has a blank cell; its row still stands for it.
     EXPECT_EQ(pane->m_imageList.GetImage(1).pixel(32, 32), qRgb(255, 255, 255));
     EXPECT_EQ(pane->m_imageList.GetImage(2).pixel(32, 32), qRgb(0, 0, 255));
@@ -101,6 +108,67 @@ TEST_F(ControlPaneTest, BackgroundsAreTheBifFilesEachWithItsRow)
     doc.SetModifiedFlag(false);
     pane->OnBackgroundClick(2);
     EXPECT_FALSE(doc.IsModified());
+}
+
+// The pane is made while the program starts: its rows are there at once,
+// each cell is made by a worker and shown when it is ready.
+TEST_F(ControlPaneTest, BackgroundCellsAreMadeOffTheUserInterfaceThread)
+{
+    WriteBackground("a.bif", "#0000ff");
+    WriteBackground("b.bif", "#ff0000");
+    std::atomic<bool> created{false};
+    std::atomic<bool> decodedBeforeCreated{false};
+    std::atomic<bool> onUiThread{false};
+    const std::thread::id ui = std::this_thread::get_id();
+    pane = std::make_unique<ControlPane>();
+    pane->m_pDocument = &doc;
+    pane->m_beforeThumbnail = [&](const QString&) {
+        onUiThread = onUiThread || std::this_thread::get_id() == ui;
+        // Made inside the pane's creation, the cell would come before it returns.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!created && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        decodedBeforeCreated = decodedBeforeCreated || !created;
+    };
+    ASSERT_TRUE(pane->Create("Control Panel", &frame, CRect(0, 0, 150, 100), true, ID_VIEW_CONTROL_PANEL,
+                             0x56004140));
+    created = true;
+    EXPECT_EQ(pane->m_wndList->Model()->Count(), 2);
+    ASSERT_TRUE(support::WaitFor([&] { return !pane->IsLoadingBackgrounds(); }));
+    EXPECT_FALSE(onUiThread);
+    EXPECT_FALSE(decodedBeforeCreated);
+    EXPECT_EQ(pane->m_imageList.GetImage(0).pixel(32, 32), qRgb(0, 0, 255));
+    EXPECT_EQ(pane->m_imageList.GetImage(1).pixel(32, 32), qRgb(255, 0, 0));
+    pane->OnBackgroundClick(1);
+    EXPECT_EQ(doc.m_strBackground, "background/b.bif");
+}
+
+// A pane that goes mid-picture ends that picture in the image library and
+// waits for its worker.
+TEST_F(ControlPaneTest, PaneThatGoesStopsItsBackgroundWorker)
+{
+    WriteBackground("a.bif", "#0000ff");
+    WriteBackground("b.bif", "#ff0000");
+    std::atomic<bool> entered{false};
+    std::atomic<bool> sawStop{false};
+    std::atomic<int> calls{0};
+    pane = std::make_unique<ControlPane>();
+    pane->m_pDocument = &doc;
+    pane->m_beforeThumbnail = [&](const QString&) {
+        ++calls;
+        entered = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ImageLibraryStop::Requested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawStop = ImageLibraryStop::Requested();
+    };
+    ASSERT_TRUE(pane->Create("Control Panel", &frame, CRect(0, 0, 150, 100), true, ID_VIEW_CONTROL_PANEL,
+                             0x56004140));
+    ASSERT_TRUE(support::WaitFor([&] { return entered.load(); }));
+    pane.reset();
+    EXPECT_TRUE(sawStop);
+    EXPECT_EQ(calls.load(), 1);        // the second picture was never started
+    QCoreApplication::processEvents(); // nothing is delivered to the pane that went
 }
 
 TEST_F(ControlPaneTest, LayoutChecksTheRangeAndResizes)

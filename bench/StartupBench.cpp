@@ -1,0 +1,281 @@
+// Start-up to the first window: DRAVIK Photo against the smallest Qt main
+// window (StartupPeer: a menu bar, a status bar and a central widget), each
+// started as a process of its own, in interleaved pairs, on the cores this
+// bench may use. Both report their first window the same way (the
+// DRAVIK_REPORT_FIRST_PAINT switch): the first paint event of the main
+// window, and the end of that first frame; each is measured from the moment
+// just before the process is spawned. Two cases: a first start (a fresh
+// settings home each run) and a second start (the settings a previous run
+// wrote when it closed).
+//
+//   StartupBench [--pairs N] [--case first|second|both] [--program PATH] [--verbose]
+//
+// --program measures another build of the program (one with the same
+// report switch) in its place.
+//
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise (xcb needs DISPLAY).
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "support/BenchPhotos.h"
+
+extern char** environ;
+
+namespace {
+
+using benchphotos::LoadAverage;
+using benchphotos::Median;
+using benchphotos::MedianOfRatios;
+
+long long MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+struct Launch
+{
+    double paintMs = 0; // spawn to the first paint event
+    double frameMs = 0; // spawn to the end of the first frame
+};
+
+struct Side
+{
+    const char* name;
+    std::string program;
+    std::vector<double> paint;
+    std::vector<double> frame;
+};
+
+bool g_verbose = false;
+
+// The child's environment: ours with its own settings home, the report
+// switched on (the window closes itself once shown) and the platform set.
+std::vector<std::string> ChildEnvironment(const QString& home, const std::string& cacheDir,
+                                          const std::string& runtimeDir)
+{
+    std::vector<std::string> env;
+    const char* replaced[] = {"HOME=",
+                              "XDG_CONFIG_HOME=",
+                              "XDG_CACHE_HOME=",
+                              "XDG_RUNTIME_DIR=",
+                              "DRAVIK_REPORT_FIRST_PAINT=",
+                              "QT_QPA_PLATFORM="};
+    for (char** e = environ; *e; ++e) {
+        bool keep = true;
+        for (const char* name : replaced)
+            keep = keep && std::strncmp(*e, name, std::strlen(name)) != 0;
+        if (keep)
+            env.emplace_back(*e);
+    }
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    env.push_back("HOME=" + home.toStdString());
+    env.push_back("XDG_CONFIG_HOME=" + home.toStdString() + "/.config");
+    // Caches are not settings: one for every run, so that neither side
+    // rebuilds one on its clock.
+    env.push_back("XDG_CACHE_HOME=" + cacheDir);
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+    env.push_back("DRAVIK_REPORT_FIRST_PAINT=exit");
+    env.push_back("QT_QPA_PLATFORM=" +
+                  (platform.isEmpty() ? std::string("offscreen") : platform.toStdString()));
+    return env;
+}
+
+// Starts `program` in `workDir` and waits for it to report and end (60 s at
+// most). Nothing when it did not report both moments.
+std::optional<Launch> Run(const std::string& program, const std::string& workDir,
+                          const std::vector<std::string>& env)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+
+    pid_t pid = 0;
+    const long long start = MonotonicNs();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(spawned));
+        return std::nullopt;
+    }
+
+    std::string output;
+    const long long deadline = start + 60'000'000'000LL;
+    bool timedOut = false;
+    for (;;) {
+        const long long left = (deadline - MonotonicNs()) / 1'000'000;
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break; // the child has ended
+        output.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (timedOut)
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    long long paint = 0;
+    long long frame = 0;
+    size_t lineStart = 0;
+    while (lineStart < output.size()) {
+        size_t end = output.find('\n', lineStart);
+        if (end == std::string::npos)
+            end = output.size();
+        const std::string line = output.substr(lineStart, end - lineStart);
+        if (std::sscanf(line.c_str(), "first-paint %lld", &paint) != 1 &&
+            std::sscanf(line.c_str(), "first-frame %lld", &frame) != 1 && g_verbose)
+            std::fprintf(stderr, "  [%s] %s\n", program.c_str(), line.c_str());
+        lineStart = end + 1;
+    }
+    if (timedOut || paint == 0 || frame == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(),
+                     timedOut ? "no window within 60 s" : "ended without reporting its first window",
+                     output.c_str());
+        return std::nullopt;
+    }
+    return Launch{(paint - start) / 1e6, (frame - start) / 1e6};
+}
+
+bool RunCase(bool secondStart, int pairs, Side& ours, Side& peer, const std::string& workDir,
+             const std::string& cacheDir, const std::string& runtimeDir)
+{
+    ours.paint.clear();
+    ours.frame.clear();
+    peer.paint.clear();
+    peer.frame.clear();
+    // A second start runs in a home that a previous run of the same program
+    // left; one run each makes it, and every measured run rewrites it.
+    QTemporaryDir oursHome;
+    QTemporaryDir peerHome;
+    for (Side* side : {&ours, &peer}) {
+        const QString home = side == &ours ? oursHome.path() : peerHome.path();
+        if (!Run(side->program, workDir, ChildEnvironment(home, cacheDir, runtimeDir)))
+            return false;
+    }
+    std::printf("%s start, %d pairs, load before: %s\n", secondStart ? "second" : "first", pairs,
+                LoadAverage().c_str());
+    for (int i = 0; i < pairs; ++i) {
+        // Alternate which side goes first, so neither always follows the other.
+        Side* order[2] = {&ours, &peer};
+        if (i % 2)
+            std::swap(order[0], order[1]);
+        for (Side* side : order) {
+            QTemporaryDir fresh;
+            const QString home =
+                secondStart ? (side == &ours ? oursHome.path() : peerHome.path()) : fresh.path();
+            const std::optional<Launch> launch =
+                Run(side->program, workDir, ChildEnvironment(home, cacheDir, runtimeDir));
+            if (!launch)
+                return false;
+            side->paint.push_back(launch->paintMs);
+            side->frame.push_back(launch->frameMs);
+        }
+        if (g_verbose)
+            std::printf("  pair %2d: ours %.1f / %.1f ms, peer %.1f / %.1f ms\n", i + 1, ours.paint.back(),
+                        ours.frame.back(), peer.paint.back(), peer.frame.back());
+    }
+    for (const Side* side : {&ours, &peer})
+        std::printf("  %-22s first paint %7.1f ms, first frame %7.1f ms (medians)\n", side->name,
+                    Median(side->paint), Median(side->frame));
+    std::printf("  ratio, median of pairs: first paint %.2f, first frame %.2f (target <= 1.3)\n",
+                MedianOfRatios(ours.paint, peer.paint), MedianOfRatios(ours.frame, peer.frame));
+    std::printf("  load after: %s\n", LoadAverage().c_str());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int pairs = 15;
+    std::string which = "both";
+    std::string program = DRAVIK_PROGRAM;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--pairs" && i + 1 < argc) {
+            pairs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--case" && i + 1 < argc) {
+            which = argv[++i];
+        } else if (arg == "--program" && i + 1 < argc) {
+            program = argv[++i];
+        } else if (arg == "--verbose") {
+            g_verbose = true;
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--pairs N] [--case first|second|both] [--program PATH] [--verbose]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    if (which != "first" && which != "second" && which != "both") {
+        std::fprintf(stderr, "--case takes first, second or both\n");
+        return 2;
+    }
+
+    Side ours{"DRAVIK Photo", program, {}, {}};
+    Side peer{"minimal Qt main window", DRAVIK_STARTUP_PEER, {}, {}};
+    // The program finds its frames and backgrounds in the working folder.
+    const std::string workDir = DRAVIK_SOURCE_DIR "/data";
+    QTemporaryDir shared;
+    const std::string cacheDir = shared.path().toStdString() + "/cache";
+    const std::string runtimeDir = shared.path().toStdString() + "/runtime";
+    QDir().mkpath(QString::fromStdString(cacheDir));
+    QDir().mkpath(QString::fromStdString(runtimeDir));
+    chmod(runtimeDir.c_str(), 0700);
+
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    std::printf("%s against %s\nplatform %s, %d cores\n", ours.program.c_str(), peer.program.c_str(),
+                platform.isEmpty() ? "offscreen" : platform.constData(), benchphotos::Cores());
+    bool ok = true;
+    if (which != "second")
+        ok = RunCase(false, pairs, ours, peer, workDir, cacheDir, runtimeDir) && ok;
+    if (which != "first")
+        ok = RunCase(true, pairs, ours, peer, workDir, cacheDir, runtimeDir) && ok;
+    return ok ? 0 : 1;
+}
