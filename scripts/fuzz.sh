@@ -2,8 +2,8 @@
 # Runs every libFuzzer target of fuzz/ for SECONDS each (default 20), from
 # seeds written by the program itself (fuzz/SeedWriter). Uses the sanitizer
 # build folder of scripts/test-sanitize.sh (ASan + UBSan), building what is
-# missing. A finding stops the run with the reproducer under
-# build-asan/fuzz/findings/TARGET/.
+# missing. Targets run side by side, one per core (DRAVIK_SANITIZE_JOBS). A
+# finding fails the run with the reproducer under build-asan/fuzz/findings/TARGET/.
 #   scripts/fuzz.sh [SECONDS]          all targets
 #   DRAVIK_FUZZ_TARGETS="ArchiveFuzz"  only these
 #   DRAVIK_FUZZ_RUNS=10000000          stop each target after this many runs instead
@@ -15,7 +15,7 @@ jobs=${DRAVIK_SANITIZE_JOBS:-$(nproc)}
 bash "$root/scripts/setup-deps.sh"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DDRAVIK_TEST_OPTIMIZE=-O0 \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DDRAVIK_SANITIZE=address,undefined -DDRAVIK_BUILD_FUZZ=ON -DDRAVIK_BUILD_BENCH=OFF
 fi
@@ -33,19 +33,38 @@ rm -rf "$fuzzdir/seeds"
 
 limit=(-max_total_time="$seconds")
 if [ -n "${DRAVIK_FUZZ_RUNS:-}" ]; then limit=(-runs="$DRAVIK_FUZZ_RUNS"); fi
-for t in $targets; do
-  corpus="$fuzzdir/corpus/$t"
-  findings="$fuzzdir/findings/$t"
+fuzz_one() { # target: its whole run, its log in $fuzzdir/TARGET.log, its status in TARGET.status
+  local t=$1 status
+  local corpus="$fuzzdir/corpus/$t" findings="$fuzzdir/findings/$t"
   mkdir -p "$corpus" "$findings" "$fuzzdir/seeds/$t"
-  echo "fuzz: $t"
   set +e
   "$fuzzdir/$t" "${limit[@]}" -rss_limit_mb=512 -malloc_limit_mb=64 -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$fuzzdir/seeds/$t" > "$fuzzdir/$t.log" 2>&1
   status=$?
   set -e
+  echo "$status" > "$fuzzdir/$t.status"
+}
+# One target per core at a time, each for its full time (a target is one
+# process on one thread), then the reports in the targets' order.
+running=0
+for t in $targets; do
+  rm -f "$fuzzdir/$t.status"
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  echo "fuzz: $t"
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait
+failed=0
+for t in $targets; do
+  echo "fuzz: $t:"
   grep -E '^(stat::|==[0-9]+==|SUMMARY|Done|INFO: seed corpus)' "$fuzzdir/$t.log" || true
-  if [ "$status" -ne 0 ]; then
-    echo "fuzz: $t found a fault; reproducer in $findings" >&2
-    exit 1
+  if [ "$(cat "$fuzzdir/$t.status" 2>/dev/null)" != 0 ]; then
+    echo "fuzz: $t found a fault; reproducer in $fuzzdir/findings/$t, log $fuzzdir/$t.log" >&2
+    failed=1
   fi
 done
+exit "$failed"

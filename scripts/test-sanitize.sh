@@ -16,8 +16,10 @@ bash "$root/scripts/setup-deps.sh"
 
 configure() { # folder sanitizers fuzz
   # Every time: the folder's target list then holds the newest test files.
+  # The test code itself at -O0 (quicker to build; the code under test stays
+  # at -O1).
   cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" -DDRAVIK_TEST_OPTIMIZE=-O0 \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DDRAVIK_SANITIZE="$2" -DDRAVIK_BUILD_FUZZ="$3" -DDRAVIK_BUILD_BENCH=OFF >/dev/null
 }
@@ -25,8 +27,9 @@ configure() { # folder sanitizers fuzz
 if [ "$what" = asan ] || [ "$what" = all ]; then
   build=${DRAVIK_ASAN_DIR:-$root/build-asan}
   configure "$build" address,undefined ON
-  # The tests; scripts/fuzz.sh builds the fuzz targets it runs.
-  cmake --build "$build" --parallel "$jobs" --target dravik_tests
+  # What ctest runs (the layers' link checks are the test command's);
+  # scripts/fuzz.sh builds the fuzz targets it runs.
+  cmake --build "$build" --parallel "$jobs" --target dravik_suite
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"

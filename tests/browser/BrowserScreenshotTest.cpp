@@ -49,6 +49,17 @@ QStringList MakeFolder(const QString& folder)
     return names;
 }
 
+// Every row but those of `held` (a path's ending) has its picture or its failure.
+bool LoadedBut(const ThumbnailListModel& model, const QString& held)
+{
+    for (int i = 0; i < model.Count(); ++i) {
+        const bool isHeld = !held.isEmpty() && model.At(i).value.toString().endsWith(held);
+        if (!isHeld && model.At(i).text == "Loading...")
+            return false;
+    }
+    return true;
+}
+
 template <typename Pane, typename Doc> struct PaneWindow
 {
     PaneWindow()
@@ -86,7 +97,7 @@ TEST(BrowserScreenshots, BothPanesLoadingAndLoadedWithAFailedRow)
         SelectFolder(*batch.Splitter().GetFolderView(), dir.path());
         ASSERT_TRUE(WaitFor([&] { return gate.Held() == 2; }));
         ASSERT_TRUE(WaitFor([&] { return batch.Model().Count() == files; }));
-        QTest::qWait(300);
+        ASSERT_TRUE(WaitFor([&] { return LoadedBut(batch.Model(), jpegs[1]) && LoadedBut(collage.Model(), jpegs[1]); }));
         for (int i = 0; i < batch.Model().Count(); ++i) {
             if (batch.Model().At(i).value.toString().endsWith(jpegs[1])) {
                 EXPECT_EQ("Loading...", batch.Model().At(i).text);
@@ -97,13 +108,8 @@ TEST(BrowserScreenshots, BothPanesLoadingAndLoadedWithAFailedRow)
     }
     // The collage view lists upper-case JPG names too; the batch one the same files.
     ASSERT_TRUE(WaitFor([&] {
-        for (int i = 0; i < batch.Model().Count(); ++i)
-            if (batch.Model().At(i).text == "Loading...")
-                return false;
-        return true;
+        return collage.Model().Count() == files && LoadedBut(batch.Model(), {}) && LoadedBut(collage.Model(), {});
     }));
-    ASSERT_TRUE(WaitFor([&] { return collage.Model().Count() == files; }));
-    QTest::qWait(300);
     support::SaveScreenshot(collage.window, "browser-collage-loaded");
     support::SaveScreenshot(batch.window, "browser-batch-loaded");
     int failed = 0;
@@ -136,7 +142,7 @@ TEST(BrowserScreenshots, FullScreenAtOneAndTwoAndItsMenu)
     support::SaveScreenshot(wnd, "fullscreen-zoom-2.0");
     QTest::mouseClick(&wnd, Qt::RightButton, {}, QPoint(100, 100));
     ASSERT_TRUE(wnd.GetMenu());
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd.GetMenu()));
     support::SaveScreenshot(*wnd.GetMenu(), "fullscreen-menu");
     wnd.GetMenu()->close();
     wnd.OnExit();

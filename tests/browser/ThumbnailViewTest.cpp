@@ -247,14 +247,19 @@ TEST_F(ThumbnailLoadTest, ViewGoingAwayWaitsForHeldDecodes)
 {
     // The held decodes go on only once the view's destruction has raised
     // their stop flag.
+    // As many are held as the pool has threads (fewer than the files on a
+    // machine of two cores); a file not yet started may still start, under
+    // the raised flag, before the pending work is dropped.
     DecodeGate gate(m_dir.path(), DecodeGate::Release::OnStop);
     auto b = std::make_unique<CollageBrowser>();
     b->Select(m_dir.path());
-    ASSERT_TRUE(WaitFor([&] { return gate.Held() == 3; }));
+    const int held = std::min(3, ThumbnailView::DecodeThreadCount());
+    ASSERT_TRUE(WaitFor([&] { return gate.Held() == held; }));
     b.reset(); // must not return before the held decodes end, nor crash after
     EXPECT_EQ(0, gate.Held());
-    EXPECT_EQ(3, gate.ReleasedStopped());
-    EXPECT_EQ(3, gate.DoneWith(m_dir.path()));
+    EXPECT_GE(gate.ReleasedStopped(), held);
+    EXPECT_EQ(gate.SeenWith(m_dir.path()), gate.ReleasedStopped());
+    EXPECT_EQ(gate.SeenWith(m_dir.path()), gate.DoneWith(m_dir.path()));
 }
 
 TEST_F(ThumbnailLoadTest, EmptyAndMissingFoldersGiveAnEmptyList)

@@ -34,6 +34,7 @@
 #include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -121,8 +122,9 @@ TEST_F(CollageScreens, ViewPanesDialogsExportAndPrint)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         Save(dlg.grab().toImage(), "collage_settings_edit");
         dlg.m_wndTab->setCurrentIndex(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.m_frameTab->m_wndList->Model()->Count() > 3; }, 10000));
-        QTest::qWait(300);
+        // Every sample frame is readable: a row each, and "No Frame".
+        const int rows = int(FindFrameFiles().size()) + 1;
+        ASSERT_TRUE(support::WaitFor([&] { return dlg.m_frameTab->m_wndList->Model()->Count() == rows; }));
         Save(dlg.grab().toImage(), "collage_settings_frame");
         dlg.accept();
     }
@@ -144,7 +146,8 @@ TEST_F(CollageScreens, ViewPanesDialogsExportAndPrint)
         frame.resize(260, 560);
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        QTest::qWait(50);
+        // The layouts the show posted, before the picture is taken.
+        QCoreApplication::sendPostedEvents();
         Save(control.grab().toImage(), "collage_control_pane");
     }
     selection.show();

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
@@ -305,8 +307,17 @@ TEST_F(ControlPaneTest, OlderSystemAsksForFolderThenName)
             auto* folder = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!folder)
                 return;
+            // The dialog's listing of the folder may still move its selection
+            // and name field: the name is typed once the folder is listed.
+            bool listed = false;
+            QMetaObject::Connection watch;
+            if (auto* files = folder->findChild<QFileSystemModel*>())
+                watch = QObject::connect(files, &QFileSystemModel::directoryLoaded, [&](const QString& path) {
+                    listed = listed || QFileInfo(path) == QFileInfo(dir.path());
+                });
             folder->setDirectory(dir.path());
-            QTest::qWait(200);
+            (void)support::WaitFor([&] { return listed; }, 5000);
+            QObject::disconnect(watch);
             if (auto* edit = folder->findChild<QLineEdit*>("fileNameEdit"))
                 edit->setText(dir.path());
             QTimer::singleShot(0, [ok] {

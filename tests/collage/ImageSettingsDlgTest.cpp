@@ -227,16 +227,21 @@ TEST_F(ImageSettingsDlgTest, FrameRowsFollowTheReadableDefinitions)
     WriteFrame("c.y", "Dotted");
     support::WriteFile(dir.filePath("frame/x.PSI"), "title=Upper\n");
     support::WriteFile(dir.filePath("frame/x.psi.bak"), "title=Backup\n");
+    // Rows come in name order: once the last name's row is in, every other
+    // file has had its turn.
+    WriteFrame("zz", "Last");
     const int id = AddItem();
     ImageSettingsDlg dlg(&doc, id);
     ImageFrameTab* tab = dlg.m_frameTab;
-    ASSERT_TRUE(WaitForRows(tab, 4));
-    QTest::qWait(50);
+    ASSERT_TRUE(support::WaitFor([&] {
+        const ThumbnailListModel* rows = tab->m_wndList->Model();
+        return rows->Count() > 0 && rows->At(rows->Count() - 1).text == "Last";
+    }));
     ThumbnailListModel* model = tab->m_wndList->Model();
     QStringList labels;
     for (int i = 0; i < model->Count(); ++i)
         labels << model->At(i).text;
-    EXPECT_EQ(labels, (QStringList{"No Frame", "Alpha", "Beta", "Dotted"}));
+    EXPECT_EQ(labels, (QStringList{"No Frame", "Alpha", "Beta", "Dotted", "Last"}));
     EXPECT_EQ(tab->FramePath(0), "None");
     tab->OnClick(2);
     EXPECT_EQ(Item(id).framePath, "frame/b.psi");

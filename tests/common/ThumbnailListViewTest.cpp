@@ -6,6 +6,7 @@
 #include "common/ThumbnailDelegate.h"
 #include "common/ThumbnailList.h"
 #include "common/ThumbnailListModel.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -70,10 +71,8 @@ TEST(ThumbnailListView, IconViewWithStaticUniformCellsThatReflow)
     const QModelIndex fourth = view.Model()->index(3);
     const int narrowY = view.visualRect(fourth).y();
     view.resize(900, 400);
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
-    // Wider: the fourth cell moves up into the first row.
-    EXPECT_LT(view.visualRect(fourth).y(), narrowY);
+    // Wider: the fourth cell moves up into the first row (once the window has its new size).
+    EXPECT_TRUE(support::WaitFor([&] { return view.visualRect(fourth).y() < narrowY; }));
     EXPECT_EQ(view.visualRect(view.Model()->index(0)).y(), view.visualRect(fourth).y());
 }
 

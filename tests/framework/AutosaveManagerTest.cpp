@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CWinAppEx.h"
 #include "support/FrameworkTestSupport.h"
+#include "support/Wait.h"
 
 using fwtest::MessageRecorder;
 using fwtest::TestDoc;
@@ -28,6 +31,32 @@ namespace {
 const QString kPrompt =
     QStringLiteral("DRAVIK Photo did not close properly. Restore the unsaved collage and batch settings?");
 constexpr char kChildFolderVariable[] = "DRAVIK_AUTOSAVE_CHILD_FOLDER";
+
+// Counts the firings of the autosave timer (the one very coarse timer of its
+// interval): a pass that should have done nothing is known to have run.
+class AutosaveTicks : public QObject
+{
+public:
+    explicit AutosaveTicks(int intervalMs) : m_interval(intervalMs) { QCoreApplication::instance()->installEventFilter(this); }
+    ~AutosaveTicks() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            const auto* timer = qobject_cast<QTimer*>(watched);
+            if (timer && timer->timerType() == Qt::VeryCoarseTimer && timer->interval() == m_interval &&
+                static_cast<QTimerEvent*>(event)->timerId() == timer->timerId())
+                ++m_count;
+        }
+        return false;
+    }
+
+private:
+    int m_interval;
+    int m_count = 0;
+};
 
 // An application with one template and its document, as the program has two.
 struct NoteApp
@@ -94,7 +123,8 @@ TEST_F(AutosaveManagerTest, ModifiedDocumentLeavesACopyAfterTheIntervalAndCleanE
     ASSERT_TRUE(manager.Start());
     EXPECT_EQ(manager.CopyPath(note.doc), Copy());
 
-    QTest::qWait(200);
+    AutosaveTicks ticks(50);
+    ASSERT_TRUE(support::WaitFor([&] { return ticks.Count() >= 2; }));
     EXPECT_TRUE(Files().isEmpty()) << "an unmodified document has no copy";
 
     note.doc->text = QStringLiteral("unsaved work");
@@ -326,6 +356,7 @@ TEST(AutosaveChild, DISABLED_WritesACopyAndWaitsToBeKilled)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(manager.CopyPath(note.doc)); }, 10000));
     std::fputs("autosaved\n", stdout);
     std::fflush(stdout);
+    // The parent kills this process: the clock only bounds a parent that never does.
     QTest::qWait(60 * 1000);
 }
 
