@@ -362,10 +362,19 @@ std::vector<Entry> Entries(const Files& f)
 int RunEntry(const Entry& e)
 {
     QTemporaryDir work;
+    // The user-interface thread's stall with nothing to do, on this load:
+    // the floor under an entry's own.
+    double idle = 0;
+    {
+        benchphotos::StallMeter meter;
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        RunUntil([&] { return Clock::now() >= until; });
+        idle = meter.Max();
+    }
     const auto start = Clock::now();
     const bool ok = e.run(e.file, work.path());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%d %.3f %ld %.1f\n", ok ? 1 : 0, seconds, StatusKb("VmHWM:"), g_stallMs);
+    std::printf("%d %.3f %ld %.1f %.1f\n", ok ? 1 : 0, seconds, StatusKb("VmHWM:"), g_stallMs, idle);
     return 0;
 }
 
@@ -466,7 +475,8 @@ int main(int argc, char** argv)
         double seconds = 0;
         long peakKb = -1;
         double stall = -1;
-        std::sscanf(ours.out.c_str(), "%d %lf %ld %lf", &ok, &seconds, &peakKb, &stall);
+        double idle = -1;
+        std::sscanf(ours.out.c_str(), "%d %lf %ld %lf %lf", &ok, &seconds, &peakKb, &stall, &idle);
 
         // The peer: one gm process on the same file (the folder: one gm batch
         // over its four files).
@@ -500,7 +510,8 @@ int main(int argc, char** argv)
                            : "MISS",
                     loadBefore.c_str());
         if (stall >= 0)
-            std::printf("%-38s target: no stall over %.0f ms\n", "", kMaxStallMs);
+            std::printf("%-38s target: no stall over %.0f ms (idle stall on this load %.1f ms)\n", "",
+                        kMaxStallMs, idle);
         if (e.limitS > 0)
             std::printf("%-38s target: ready within %.0f s, peak <= %.0f MB\n", "", e.limitS, e.limitMb);
         else if (e.limitMb > 0)
