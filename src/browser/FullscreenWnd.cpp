@@ -1,6 +1,8 @@
 #include "browser/FullscreenWnd.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +144,9 @@ void FullscreenWnd::LoadCurrent()
     const QString path = m_pictures[m_nCurrent];
     const QSize screen = size();
     m_decoders->start(new PoolTask([this, job, generation, path, screen] {
+        // The user-interface thread goes first: the decode
+        // (and the library's threads it starts, which inherit it) runs lower.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
         std::unique_ptr<Decoded> decoded;
         {
             const ImageLibraryStop::Scope scope(job->stop);

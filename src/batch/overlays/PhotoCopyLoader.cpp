@@ -1,7 +1,11 @@
 #include "batch/overlays/PhotoCopyLoader.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QEvent>
 #include <QThreadPool>
@@ -63,6 +67,9 @@ void PhotoCopyLoader::Request(const QString& path, const QSize& minSize, std::ui
     m_job = job;
     const std::uint64_t generation = m_generation;
     m_pool->start(new PoolTask([this, job, path, minSize, ticket, generation] {
+        // The user-interface thread goes first: the decode
+        // (and the library's threads it starts, which inherit it) runs lower.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
         auto copy = std::make_unique<Copy>();
         copy->ticket = ticket;
         copy->generation = generation;
