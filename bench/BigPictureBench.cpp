@@ -1,7 +1,12 @@
-// Big pictures through every entry point that decodes them without a window:
-// the reader, the reduced reader at thumbnail (128 x 128) and screen
-// (1920 x 1080) size, the conversion of a 16384 x 16384 PNG to JPEG, and the
-// batch browser filling a folder of four 10000 x 10000 PNGs (offscreen). The
+// Big pictures through every entry point that decodes them: the reader, the
+// reduced reader at thumbnail (128 x 128) and screen (1920 x 1080) size, the
+// conversion of a 16384 x 16384 PNG to JPEG, the batch browser filling a
+// folder of four 10000 x 10000 PNGs, and, with windows (offscreen), the
+// full-screen window showing the 16384^2 PNG, a batch settings file whose
+// picture overlay is that PNG opened under a shown preview, the same PNG
+// chosen as an overlay picture, and a conversion stamping it. Entries with a
+// window also give the user-interface thread's longest stall (a 1-ms timer).
+// The
 // files: PNGs of 16384^2 (at the pixel limit) and 10000^2 with smooth ramps
 // (a few hundred KB each, as such files come), a 100-megapixel camera-like
 // JPEG.
@@ -41,16 +46,20 @@
 #include <png.h>
 
 #include "batch/CTolvaneDoc.h"
+#include "batch/CTolvaneView.h"
 #include "batch/ConversionJob.h"
 #include "batch/ConvertFile.h"
+#include "batch/overlays/PhotoObject.h"
 #include "browser/BFolderView.h"
 #include "browser/BThumbnailView.h"
+#include "browser/FullscreenWnd.h"
 #include "common/ImageHelpers.h"
 #include "common/ThumbnailList.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
 #include "framework/ImageLibraryLimits.h"
 #include "support/BenchPhotos.h"
+#include "support/StallMeter.h"
 
 #include <QFileSystemModel>
 
@@ -59,6 +68,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const QSize kThumb(128, 128);
+constexpr double kMaxStallMs = 50;
 const QSize kScreen(1920, 1080);
 
 // A PNG of smooth ramps written row by row (never the whole picture in
@@ -125,6 +135,130 @@ Files EnsureFiles(const QString& dir)
 }
 
 using benchphotos::StatusKb;
+
+// The longest user-interface stall of the entry that ran, in ms; below 0 for
+// an entry without a window.
+double g_stallMs = -1;
+
+// Runs events until `done` or ten minutes; false on the time limit.
+bool RunUntil(const std::function<bool()>& done)
+{
+    const auto start = Clock::now();
+    while (!done()) {
+        if (Clock::now() - start > std::chrono::minutes(10))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// A camera-sized photo for the preview and the conversion, made in `work`.
+QString SmallPhoto(const QString& work)
+{
+    const QString path = work + "/photo.jpg";
+    Magick::Image photo(Magick::Geometry(1600, 1200), Magick::Color("#507090"));
+    photo.classType(Magick::DirectClass);
+    photo.addNoise(Magick::GaussianNoise);
+    photo.depth(8);
+    photo.quality(90);
+    photo.write(path.toStdString());
+    return path;
+}
+
+// The preview of a batch document in a shown window, on `photo`.
+struct Preview
+{
+    CTolvaneDoc doc;
+    CTolvaneView view;
+
+    explicit Preview(const QString& photo)
+    {
+        doc.OnNewDocument();
+        view.SetDocument(&doc);
+        view.resize(1280, 800);
+        view.show();
+        view.OnInitialUpdate();
+        doc.m_strCurrent = photo;
+        doc.UpdateAllViews(nullptr, 3 /* refresh the preview */);
+        RunUntil([this] { return view.HasPreview() && !view.IsBuilding(); });
+    }
+    PhotoObject& Overlay() { return dynamic_cast<PhotoObject&>(*doc.m_objects[0]); }
+    // The overlay's copy has come and been painted.
+    bool OverlayShown()
+    {
+        return Overlay().m_image.columns() > 0 && !Overlay().IsDecodingCopy() && !view.IsBuilding();
+    }
+};
+
+bool OpenSettings(const QString& png, const QString& work)
+{
+    const QString tqx = work + "/big.tqx";
+    {
+        CTolvaneDoc maker;
+        maker.OnNewDocument();
+        auto& photo = dynamic_cast<PhotoObject&>(*maker.m_objects[0]);
+        if (!photo.LoadImage(png.toStdString()))
+            return false;
+        photo.m_rect = CRect(10, 10, 410, 410); // resized on the preview, then saved
+        photo.m_ptAnchor = CPoint(40, 30);
+        photo.m_bEnabled = true;
+        if (!maker.OnSaveDocument(tqx))
+            return false;
+    }
+    Preview preview(SmallPhoto(work));
+    benchphotos::StallMeter meter;
+    if (!preview.doc.OnOpenDocument(tqx))
+        return false;
+    preview.doc.UpdateAllViews(nullptr, 3);
+    const bool ok = RunUntil([&] { return preview.OverlayShown(); });
+    g_stallMs = meter.Max();
+    return ok;
+}
+
+bool ChooseOverlay(const QString& png, const QString& work)
+{
+    Preview preview(SmallPhoto(work));
+    benchphotos::StallMeter meter;
+    PhotoObject& photo = preview.Overlay();
+    // As the Object page does: the picture at its own size, then a refresh.
+    if (!photo.LoadImage(png.toStdString()))
+        return false;
+    photo.m_bEnabled = true;
+    preview.doc.UpdateAllViews(nullptr, 3);
+    const bool ok = RunUntil([&] { return preview.OverlayShown(); });
+    g_stallMs = meter.Max();
+    return ok;
+}
+
+bool ConvertWithOverlay(const QString& png, const QString& work)
+{
+    CTolvaneDoc doc;
+    doc.OnNewDocument();
+    auto& photo = dynamic_cast<PhotoObject&>(*doc.m_objects[0]);
+    if (!photo.LoadImage(png.toStdString()))
+        return false;
+    photo.m_rect = CRect(0, 0, 400, 400);
+    photo.m_bEnabled = true;
+    const QString source = SmallPhoto(work);
+    const std::unique_ptr<ConversionJob> job = ConversionJob::Take(doc, work, false);
+    return bool(ConvertFile(".jpg", *job, source.toStdString(), work.toStdString(), 90));
+}
+
+bool FullScreen(const QString& file, const QString&)
+{
+    FullscreenWnd wnd;
+    wnd.m_pictures = {file};
+    wnd.resize(kScreen);
+    wnd.show();
+    benchphotos::StallMeter meter;
+    wnd.m_nCurrent = 0;
+    wnd.LoadCurrent();
+    const bool ok = RunUntil([&] { return !wnd.IsDecoding(); });
+    QImage screen(kScreen, QImage::Format_RGB32);
+    wnd.render(&screen);
+    g_stallMs = meter.Max();
+    return ok && wnd.m_image.columns() > 0;
+}
 
 struct Entry
 {
@@ -206,6 +340,15 @@ std::vector<Entry> Entries(const Files& f)
          {"convert", "%IN", "-quality", "90", "%OUT.jpg"},
          3072,
          0},
+        {"full screen, 16384^2 png", f.png16k, FullScreen, screenPeer, 300, 10},
+        {"open .tqx, 16384^2 png overlay", f.png16k, OpenSettings, screenPeer, 300, 0},
+        {"choose 16384^2 png as overlay", f.png16k, ChooseOverlay, screenPeer, 300, 0},
+        {"conversion, 16384^2 png overlay",
+         f.png16k,
+         ConvertWithOverlay,
+         {"convert", "%IN", "-resize", "400x400!", "%OUT.png"},
+         3072,
+         0},
         {"browser, folder of four 10000^2 png",
          f.folder4,
          [](const QString& dir, const QString&) { return Browse(dir); },
@@ -219,10 +362,19 @@ std::vector<Entry> Entries(const Files& f)
 int RunEntry(const Entry& e)
 {
     QTemporaryDir work;
+    // The user-interface thread's stall with nothing to do, on this load:
+    // the floor under an entry's own.
+    double idle = 0;
+    {
+        benchphotos::StallMeter meter;
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        RunUntil([&] { return Clock::now() >= until; });
+        idle = meter.Max();
+    }
     const auto start = Clock::now();
     const bool ok = e.run(e.file, work.path());
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("%d %.3f %ld\n", ok ? 1 : 0, seconds, StatusKb("VmHWM:"));
+    std::printf("%d %.3f %ld %.1f %.1f\n", ok ? 1 : 0, seconds, StatusKb("VmHWM:"), g_stallMs, idle);
     return 0;
 }
 
@@ -308,8 +460,8 @@ int main(int argc, char** argv)
     if (entry >= 0)
         return entry < int(entries.size()) ? RunEntry(entries[size_t(entry)]) : 1;
 
-    std::printf("%-38s %8s %9s %9s | %8s %9s | %6s %6s | %-6s %s\n", "entry point", "wall s", "peak MB",
-                "wait4 MB", "gm s", "gm MB", "t/gm", "MB/gm", "target", "load");
+    std::printf("%-38s %8s %9s %9s %8s | %8s %9s | %6s %6s | %-6s %s\n", "entry point", "wall s", "peak MB",
+                "wait4 MB", "stall ms", "gm s", "gm MB", "t/gm", "MB/gm", "target", "load");
     const QString self = QCoreApplication::applicationFilePath();
     QTemporaryDir work;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -322,7 +474,9 @@ int main(int argc, char** argv)
         int ok = 0;
         double seconds = 0;
         long peakKb = -1;
-        std::sscanf(ours.out.c_str(), "%d %lf %ld", &ok, &seconds, &peakKb);
+        double stall = -1;
+        double idle = -1;
+        std::sscanf(ours.out.c_str(), "%d %lf %ld %lf %lf", &ok, &seconds, &peakKb, &stall, &idle);
 
         // The peer: one gm process on the same file (the folder: one gm batch
         // over its four files).
@@ -343,14 +497,21 @@ int main(int argc, char** argv)
         const ChildResult gm = RunChild(peer);
         const double gmMb = gm.maxRssKb / 1024.0;
         const double mb = peakKb / 1024.0;
-        const bool pass = ok && (e.limitMb <= 0 || mb <= e.limitMb) && (e.limitS <= 0 || seconds <= e.limitS);
-        std::printf("%-38s %8.2f %9.1f %9.1f | %8.2f %9.1f | %6.2f %6.2f | %-6s %s\n", e.name.c_str(),
-                    seconds, mb, ours.maxRssKb / 1024.0, gm.seconds, gmMb,
+        const bool pass = ok && (e.limitMb <= 0 || mb <= e.limitMb) &&
+                          (e.limitS <= 0 || seconds <= e.limitS) && stall <= kMaxStallMs;
+        char stallText[16] = "-";
+        if (stall >= 0)
+            std::snprintf(stallText, sizeof stallText, "%.1f", stall);
+        std::printf("%-38s %8.2f %9.1f %9.1f %8s | %8.2f %9.1f | %6.2f %6.2f | %-6s %s\n", e.name.c_str(),
+                    seconds, mb, ours.maxRssKb / 1024.0, stallText, gm.seconds, gmMb,
                     gm.seconds > 0 ? seconds / gm.seconds : 0.0, gmMb > 0 ? mb / gmMb : 0.0,
                     !ok    ? "FAILED"
                     : pass ? "PASS"
                            : "MISS",
                     loadBefore.c_str());
+        if (stall >= 0)
+            std::printf("%-38s target: no stall over %.0f ms (idle stall on this load %.1f ms)\n", "",
+                        kMaxStallMs, idle);
         if (e.limitS > 0)
             std::printf("%-38s target: ready within %.0f s, peak <= %.0f MB\n", "", e.limitS, e.limitMb);
         else if (e.limitMb > 0)

@@ -6,9 +6,10 @@
 // thread's longest stall on a 1-ms timer while loading and across a switch to
 // a second folder of other photos; 5000 names over 20 small JPEGs for stall
 // and memory; the full-screen window stepping and panning a 4000 x 3000
-// photo in 1920 x 1080 against `gm convert f.jpg -resize 1920x1080 out.bmp`.
+// photo in 1920 x 1080 against `gm convert -size 1920x1080 f.jpg -resize
+// 1920x1080 out.bmp` (the decoder's reduction at the screen size, as ours).
 //
-//   BrowserBench [--photos DIR] [--names N] [--rounds N]
+//   BrowserBench [--photos DIR] [--names N] [--rounds N] [--fullscreen-only]
 //
 // The photos are made on the first run (DIR defaults to browser-photos next
 // to the executable) and reused. A folder holds N photos (100 unless told),
@@ -329,6 +330,9 @@ int main(int argc, char** argv)
     QString photosDir = QDir(QCoreApplication::applicationDirPath()).filePath("browser-photos");
     int names = 100;
     int rounds = 3;
+    bool fullscreenOnly = false;
+    for (int i = 1; i < argc; ++i)
+        fullscreenOnly = fullscreenOnly || std::string(argv[i]) == "--fullscreen-only";
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--photos")
             photosDir = QString::fromLocal8Bit(argv[i + 1]);
@@ -369,6 +373,9 @@ int main(int argc, char** argv)
     StallMeter meter;
     const double idle = IdleStall(meter, 1000);
     std::printf("idle stall baseline %.1f ms (load %s)\n", idle, qPrintable(LoadAvg()));
+
+    if (fullscreenOnly)
+        goto fullscreen;
 
     // 1. A folder of photos: first screen and all rows against gm, in pairs
     // (alternately first); stall and peak resident of the program's runs.
@@ -473,6 +480,7 @@ int main(int argc, char** argv)
             all, stall, stall - idle, double(after - before) / kSmallNames, qPrintable(LoadAvg()));
     }
 
+fullscreen:
     // 4. Full screen: Next Photo until painted, and pan repaints.
     {
         FullscreenWnd wnd;
@@ -498,14 +506,14 @@ int main(int argc, char** argv)
         }
         QStringList lines;
         for (int i = 0; i < photos.size(); ++i)
-            lines << QString("convert \"%1\" -resize 1920x1080 \"%2/r%3.bmp\"")
+            lines << QString("convert -size 1920x1080 \"%1\" -resize 1920x1080 \"%2/r%3.bmp\"")
                          .arg(photos[i], work.path())
                          .arg(i);
         const double gmAll = GmBatch(gm, lines, 1, work.path());
         const double gmEach = gmAll / photos.size();
         const double step = Median(steps);
         std::printf(
-            "full screen Next Photo until painted: median %.1f ms (gm convert -resize %.1f ms per file, "
+            "full screen Next Photo until painted: median %.1f ms (gm convert -size -resize %.1f ms per file, "
             "ratio %.2f) (load %s)\n",
             step, gmEach, step / gmEach, qPrintable(LoadAvg()));
 

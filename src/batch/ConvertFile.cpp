@@ -59,6 +59,22 @@ ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, cons
     if (!info.isFile())
         return ConvertResult::Failed("not a file");
 
+    // Overlay pictures are read at full size with room of their own in the
+    // decode budget (once per run), before this file's picture holds room:
+    // a read under that room would not be counted.
+    try {
+        for (const auto& object : job.m_objects) {
+            if (object && object->m_bEnabled)
+                object->PrepareRender();
+        }
+    } catch (const Magick::Exception&) {
+        if (ImageLibraryStop::Requested())
+            return ConvertResult::Failed("stopped");
+        return ConvertResult::Failed("the filters or overlays failed on it");
+    }
+    if (ImageLibraryStop::Requested())
+        return ConvertResult::Failed("stopped");
+
     // The decoded picture lives through the whole chain: its room in the
     // decode budget is held until the file is written.
     const DecodeBudget::Lease lease = LeasePictureMemory(source);

@@ -1,6 +1,8 @@
 #include "browser/FullscreenWnd.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +52,8 @@ FullscreenWnd::DecodeHook& Hook()
 // at least the screen's; never above `full`.
 QSize CoverSize(const QSize& full, const QSize& screen)
 {
-    const double scale =
-        std::min(1.0, std::max(double(screen.width()) / full.width(), double(screen.height()) / full.height()));
+    const double scale = std::min(
+        1.0, std::max(double(screen.width()) / full.width(), double(screen.height()) / full.height()));
     return QSize(std::clamp(int(std::ceil(full.width() * scale)), 1, full.width()),
                  std::clamp(int(std::ceil(full.height() * scale)), 1, full.height()));
 }
@@ -142,6 +144,9 @@ void FullscreenWnd::LoadCurrent()
     const QString path = m_pictures[m_nCurrent];
     const QSize screen = size();
     m_decoders->start(new PoolTask([this, job, generation, path, screen] {
+        // The user-interface thread goes first: the decode
+        // (and the library's threads it starts, which inherit it) runs lower.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
         std::unique_ptr<Decoded> decoded;
         {
             const ImageLibraryStop::Scope scope(job->stop);
@@ -196,12 +201,18 @@ std::unique_ptr<FullscreenWnd::Decoded> FullscreenWnd::Decode(const QString& pat
         }
         if (ImageLibraryStop::Requested())
             return nullptr;
-        // Raw bitmap bytes are blue, green, red, opacity: opaque after the
-        // flattening, and read as RGB32 the fourth byte is ignored.
-        const QImage raw = ImageToHBitmap(flat, false);
-        if (raw.isNull())
+        // Opaque after the flattening: blue, green, red and a fourth byte
+        // that RGB32 ignores, exported by the library straight into the
+        // bitmap (the same 8-bit values as ImageToHBitmap's, without its
+        // per-row reads and a second copy).
+        QImage bitmap(int(flat.columns()), int(flat.rows()), QImage::Format_RGB32);
+        if (bitmap.isNull() || bitmap.bytesPerLine() != bitmap.width() * 4)
             return decoded;
-        decoded->bitmap = raw.convertToFormat(QImage::Format_RGB32);
+        flat.write(0, 0, unsigned(bitmap.width()), unsigned(bitmap.height()), "BGRA", Magick::CharPixel,
+                   bitmap.bits());
+        if (ImageLibraryStop::Requested())
+            return nullptr;
+        decoded->bitmap = std::move(bitmap);
         decoded->image = picture;
         decoded->fullSize = full;
     } catch (const Magick::Exception&) {

@@ -395,6 +395,89 @@ QSize PictureFileSize(const QString& path)
     }
 }
 
+namespace {
+
+// Whether the segments of a JPEG reach a start of scan within `n` bytes.
+bool JpegReachesScan(const unsigned char* d, size_t n)
+{
+    size_t pos = 2;
+    while (pos + 4 <= n) {
+        if (d[pos] != 0xFF)
+            return false;
+        const unsigned char marker = d[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA)
+            return true;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xD9)
+            return false;
+        pos += 2 + size_t(BigEndian16(d + pos + 2));
+    }
+    return false;
+}
+
+} // namespace
+
+QSize PictureUprightSize(const QString& path)
+{
+    constexpr qint64 kHeadBytes = qint64(1) << 20;
+    QFile file;
+    if (!RegularFile::Open(file, path))
+        return {};
+    const qint64 fileBytes = file.size();
+    if (fileBytes <= 0 || fileBytes > ImageLibraryLimits::kMaxPictureFileBytes)
+        return {};
+    const QByteArray head = file.read(kHeadBytes);
+    file.close();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.constData());
+    const size_t n = size_t(head.size());
+    QSize size;
+    if (const auto jpeg = ReadJpegHeader(bytes, n)) {
+        // A file cut before its first scan holds no picture; a head that
+        // ends first (large metadata) cannot tell.
+        if (qint64(n) == fileBytes && !JpegReachesScan(bytes, n))
+            return {};
+        const bool swap = jpeg->orientation >= 5 && jpeg->orientation <= 8;
+        size = swap ? jpeg->stored.transposed() : jpeg->stored;
+    } else if (const auto png = PngRowDecoder::ReadHeader(bytes, n)) {
+        size = png->size;
+    } else {
+        // Most headers sit at the start; a ping of the head that fails is
+        // tried again on the whole file.
+        auto ping = [&path](const Magick::Blob& blob) -> QSize {
+            Magick::Image image;
+            try {
+                if (const auto decoder = DecoderFromExtension(path))
+                    image.magick(*decoder);
+                try {
+                    image.ping(blob);
+                } catch (const Magick::Warning&) {
+                }
+                const QSize stored(int(image.columns()), int(image.rows()));
+                return SwapsSides(image.orientation()) ? stored.transposed() : stored;
+            } catch (const Magick::Exception&) {
+                return {};
+            }
+        };
+        size = ping(Magick::Blob(head.constData(), head.size()));
+        if (size.isEmpty() && fileBytes > qint64(n)) {
+            Magick::Blob blob;
+            if (!ReadFileBytes(path, 0, blob))
+                return {};
+            size = ping(blob);
+        }
+    }
+    if (size.isEmpty() || !ImageLibraryLimits::SurfaceAllowed(size.width(), size.height()))
+        return {};
+    return size;
+}
+
 int JpegReduction(const QSize& full, const QSize& target)
 {
     if (target.isEmpty() || full.isEmpty())

@@ -58,6 +58,13 @@ DecodeBudget::Lease LeasePictureMemory(const QString& path);
 // pixels; empty when it is not a picture.
 QSize PictureFileSize(const QString& path);
 
+// The upright size of a picture file from its header alone, without
+// decoding: a JPEG's frame header (refused when the file ends before its
+// first scan), a PNG's header chunk, any other kind through the library's
+// ping. Empty when it is not a picture or lies beyond the library's limits.
+// Reads at most the first MiB of a JPEG or PNG; only regular files.
+QSize PictureUprightSize(const QString& path);
+
 // The reduction (8, 4, 2, or 1 for none) a picture of `full` size may be
 // decoded at and still be at least twice `target` on both sides.
 int JpegReduction(const QSize& full, const QSize& target);

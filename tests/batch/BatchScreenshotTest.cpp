@@ -29,6 +29,7 @@
 #include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
+#include "support/Wait.h"
 
 using namespace batchui;
 
@@ -119,6 +120,8 @@ TEST(BatchScreenshots, PreviewPagesAndObjectMenu)
     const QPoint onText = view->PictureOrigin().toQPoint() + QPoint(70, 75);
     Drag(*view, onText, onText);
     ASSERT_EQ(view->GetSelected(), &text);
+    window.grab(); // the picture overlay's first paint asks for its copy
+    ASSERT_TRUE(support::WaitFor([&] { return !picture.IsDecodingCopy(); }));
     QApplication::processEvents();
     const QImage mode = window.grab().toImage();
     EXPECT_TRUE(ShowsMoreThanOneColour(mode));

@@ -369,7 +369,7 @@ TEST_F(CTolvaneDocFileTest, LoadReadsEveryFieldAndStoresTheSameBytes)
     EXPECT_TRUE(p0.m_bEnabled);
     EXPECT_EQ(p0.m_ptAnchor, CPoint(5, 6));
     EXPECT_EQ(p0.m_rect, CRect(1, 2, 201, 102)); // the stored size wins over the picture's
-    EXPECT_EQ(p0.m_image.columns(), 40u);        // the picture was read again
+    EXPECT_EQ(p0.m_fullSize.width(), 40);        // the picture's header was read again
     EXPECT_EQ(p0.m_nOpacity, 128);
     PhotoObject& p1 = Photo(d, 1);
     EXPECT_TRUE(p1.m_strPath.empty()); // its picture is gone

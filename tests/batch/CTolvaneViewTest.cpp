@@ -29,6 +29,7 @@
 #include "support/Files.h"
 #include "support/HostileFiles.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 #include "support/Screenshots.h"
 
 using namespace batchui;
@@ -449,6 +450,8 @@ TEST(CTolvaneViewInWindow, OverlaysDrawAtTheirRectanglesInAChildView)
     doc.m_strCurrent = WritePhoto(dir.path(), "p.png", 300, 200);
     view->OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
     ASSERT_TRUE(WaitForPreview(*view));
+    window.grab(); // the first paint asks for the overlay's copy
+    ASSERT_TRUE(support::WaitFor([&] { return !photo.IsDecodingCopy(); }));
     const QImage shot = window.grab().toImage();
     const QPoint at = QPoint(0, 100) + view->PictureOrigin().toQPoint() + QPoint(10, 20);
     EXPECT_EQ(QColor(shot.pixel(at + QPoint(25, 20))), QColor(Qt::red));

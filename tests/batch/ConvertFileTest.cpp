@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <ostream>
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include "batch/support/FilterFixtures.h"
 #include "batch/support/OverlayFixtures.h"
 #include "common/ImageHelpers.h"
+#include "common/PictureWriter.h"
 #include "common/StringHelpers.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
@@ -471,6 +473,68 @@ TEST_F(ConvertFileTest, RotatedPhotoWithFiltersAndOverlays)
     EXPECT_EQ(ReadBack(shots + "/flat.jpg").columns(), 170u);
 }
 
+// Picture overlays stamp what the whole picture, stretched to the rectangle
+// and faded, gave when the overlay held it decoded: the written file is the
+// same byte for byte, from each of a run's threads. The run reads each
+// overlay picture once: its threads share it, so a picture removed after the
+// first file still stamps the rest of the run.
+TEST_F(ConvertFileTest, OverlayStampIsTheWholePictureStretchedAndFaded)
+{
+    WritePicture(PhotoLike(320, 240), m_in.filePath("photo.png"));
+    Magick::Image logo = PhotoLike(90, 70);
+    logo.matte(true);
+    logo.fillColor(Magick::Color(0, 0, 0, MaxRGB)); // a transparent hole
+    logo.draw(Magick::DrawableRectangle(20, 20, 50, 40));
+    WritePicture(logo, m_in.filePath("logo.png"));
+    WritePicture(PhotoLike(500, 300), m_in.filePath("badge.jpg"));
+    struct Stamp
+    {
+        int index;
+        const char* file;
+        CRect rect;
+        std::uint8_t opacity;
+        CPoint anchor;
+    } stamps[] = {
+        {0, "logo.png", CRect(0, 0, 150, 90), 200, CPoint(10, 12)},
+        {2, "badge.jpg", CRect(0, 0, 60, 100), 255, CPoint(200, 100)},
+    };
+    Magick::Image expected;
+    ASSERT_TRUE(LoadImageFile(expected, m_in.filePath("photo.png")));
+    for (const Stamp& s : stamps) {
+        auto& photo = static_cast<PhotoObject&>(*m_job->m_objects[size_t(s.index)]);
+        ASSERT_TRUE(photo.LoadImage(In(s.file)));
+        photo.m_rect = s.rect;
+        photo.m_nOpacity = s.opacity;
+        photo.m_ptAnchor = s.anchor;
+        photo.m_bEnabled = true;
+        Magick::Image picture;
+        ASSERT_TRUE(LoadImageFile(picture, m_in.filePath(s.file)));
+        picture.zoom(Magick::Geometry(FormatString("%dx%d!", s.rect.Width(), s.rect.Height())));
+        ScaleImageOpacity(picture, s.opacity / 255.0);
+        expected.composite(picture, s.anchor.x, s.anchor.y, Magick::OverCompositeOp);
+    }
+    Magick::Blob blob;
+    EncodePicture(expected, WriterForExtension("png"), 90, blob, PictureCompression::Jpeg);
+    const QByteArray want(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    const std::unique_ptr<ConversionJob> second = m_job->Clone();
+    ASSERT_TRUE(ConvertFile(".png", *m_job, In("photo.png"), Out(), 90));
+    EXPECT_TRUE(bytes(OutFile("photo.png")) == want);
+    ASSERT_TRUE(QFile::remove(m_in.filePath("logo.png")));
+    ASSERT_TRUE(QFile::remove(m_in.filePath("badge.jpg")));
+    QTemporaryDir other;
+    ConvertResult result;
+    std::thread worker(
+        [&] { result = ConvertFile(".png", *second, In("photo.png"), WideToAnsi(other.path()), 90); });
+    worker.join();
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(bytes(other.filePath("photo.png")) == want);
+}
+
 // Hostile sources: each is refused at once (or converted when it decodes,
 // also with only a warning), never blocking on a FIFO, the limits holding.
 TEST_F(ConvertFileTest, HostileSourcesTable)
@@ -480,7 +544,8 @@ TEST_F(ConvertFileTest, HostileSourcesTable)
         SCOPED_TRACE(f.name);
         const QString folder = m_out.filePath(QString::number(int(f.kind)));
         ASSERT_TRUE(QDir().mkpath(folder));
-        EXPECT_EQ(ConvertFile(".png", *m_job, WideToAnsi(f.path), WideToAnsi(folder), 90).converted, f.decodes);
+        EXPECT_EQ(ConvertFile(".png", *m_job, WideToAnsi(f.path), WideToAnsi(folder), 90).converted,
+                  f.decodes);
         EXPECT_EQ(FolderEntries(folder).size(), f.decodes ? 1 : 0);
     }
 }

@@ -7,10 +7,12 @@
 #include <QMenu>
 #include <QTest>
 
+#include "common/ImageHelpers.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/MenuResource.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
+#include "support/Pixels.h"
 #include "support/Screenshots.h"
 #include "res/ResourceIds.h"
 #include "browser/support/BrowserFixtures.h"
@@ -104,7 +106,10 @@ protected:
         ASSERT_TRUE(Decoded());
     }
     // Waits until the shown picture's decode has arrived.
-    bool Decoded() { return WaitFor([&] { return !m_wnd.IsDecoding(); }); }
+    bool Decoded()
+    {
+        return WaitFor([&] { return !m_wnd.IsDecoding(); });
+    }
     // Waits until no decode runs, stale ones included, and their posted
     // results are delivered: nothing more arrives after this.
     bool AllDecodesEnded()
@@ -365,6 +370,24 @@ TEST_F(FullscreenWndTest, PaintCentresScalesAndPansThePictureOnBlack)
     EXPECT_EQ(QColor(Qt::black), shot.pixelColor(405, 320));
 }
 
+// At zoom 1 a picture smaller than the window shows its own 8-bit values,
+// pixel for pixel, as the library gives them.
+TEST_F(FullscreenWndTest, PictureShowsItsOwnPixels)
+{
+    const Magick::Image photo = support::PhotoLike(400, 300);
+    Show(WriteBytes(m_dir.path(), "photo.png", support::Encode(photo, "PNG")));
+    const QImage expected = ImageToHBitmap(m_wnd.m_image, false);
+    ASSERT_EQ(expected.size(), QSize(400, 300));
+    const QImage shot = m_wnd.grab().toImage();
+    const QPoint origin = m_wnd.SetupMapping().topLeft();
+    for (int y = 0; y < 300; y += 7)
+        for (int x = 0; x < 400; x += 5)
+            ASSERT_EQ(
+                qRgb(qRed(expected.pixel(x, y)), qGreen(expected.pixel(x, y)), qBlue(expected.pixel(x, y))),
+                shot.pixel(origin + QPoint(x, y)) | 0xFF000000u)
+                << x << "," << y;
+}
+
 TEST_F(FullscreenWndTest, TransparentPicturesAreFlattenedOnBlack)
 {
     // Red with an opacity channel, then fully transparent white: red, then black.
@@ -518,7 +541,8 @@ void PrintTo(const ScreenCopyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class FullscreenScreenCopyTest : public FullscreenWndTest, public ::testing::WithParamInterface<ScreenCopyCase>
+class FullscreenScreenCopyTest : public FullscreenWndTest,
+                                 public ::testing::WithParamInterface<ScreenCopyCase>
 {
 };
 

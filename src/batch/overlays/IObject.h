@@ -47,6 +47,10 @@ public:
     // and the size of its rectangle. Builds everything it needs itself, so a
     // clone may render on another thread.
     virtual void Render(Magick::Image& image, int x, int y) const = 0;
+    // Reads now what Render takes from files, so that a conversion does it
+    // before its own picture holds room in the decode budget; Render does it
+    // itself when nothing did. May throw what Render throws.
+    virtual void PrepareRender() const {}
 
     // Enabled byte, rectangle, anchor, the own fields, then Update (only
     // UpdateRect for an overlay loaded hidden).

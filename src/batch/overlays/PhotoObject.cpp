@@ -1,18 +1,54 @@
 #include "batch/overlays/PhotoObject.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include <QPainter>
+#include <QScreen>
+#include <QWidget>
 
+#include "batch/BatchStatus.h"
 #include "batch/overlays/CPhotoDlg.h"
+#include "batch/overlays/PhotoCopyLoader.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CArchive.h"
+#include "framework/ImageLibraryStop.h"
+
+struct PhotoObject::RenderSource
+{
+    std::mutex mutex;
+    bool built = false;
+    std::uint64_t build = 0; // counts the builds, for the copies' own views
+    std::string path;
+    QSize size;
+    int opacity = -1;
+    Magick::Image picture; // empty when the picture cannot be read
+};
+
+namespace {
+
+// The picture stretched to `size` (its aspect not kept) and faded.
+void StretchAndFade(Magick::Image& picture, const QSize& size, std::uint8_t opacity)
+{
+    picture.zoom(Magick::Geometry(FormatString("%dx%d!", size.width(), size.height())));
+    ScaleImageOpacity(picture, opacity / 255.0);
+}
+
+} // namespace
+
+PhotoObject::PhotoObject() = default;
+
+PhotoObject::~PhotoObject() = default;
 
 PhotoObject::PhotoObject(const PhotoObject& other)
-    : IObject(other), m_strPath(other.m_strPath), m_image(DetachedCopy(other.m_image)),
-      m_nOpacity(other.m_nOpacity)
+    : IObject(other), m_strPath(other.m_strPath),
+      // A copy renders from the file; only a picture given in memory goes along.
+      m_image(other.m_strPath.empty() ? DetachedCopy(other.m_image) : Magick::Image()),
+      m_nOpacity(other.m_nOpacity), m_fullSize(other.m_fullSize),
+      // The copies of a copy (a run's threads) share what the first one reads.
+      m_render(other.m_render ? other.m_render : std::make_shared<RenderSource>())
 {
 }
 
@@ -23,26 +59,90 @@ std::unique_ptr<IObject> PhotoObject::Clone() const
 
 bool PhotoObject::LoadImage(const std::string& path)
 {
-    // Read through the file helper rather than by name, so that the library
-    // never interprets a stored path as a format prefix or a pipe.
+    // The header alone, read through the file helper rather than by name, so
+    // that the library never interprets a stored path as a format prefix or
+    // a pipe.
+    const QSize full = PictureUprightSize(AnsiToWide(path));
+    if (full.isEmpty())
+        return false;
+    DropCopy();
     m_image = Magick::Image();
     ++m_nPictureGeneration;
-    if (!LoadImageFile(m_image, AnsiToWide(path)))
-        return false;
-    m_rect.right = m_rect.left + static_cast<int>(m_image.columns());
-    m_rect.bottom = m_rect.top + static_cast<int>(m_image.rows());
+    ++m_nPathGeneration;
+    m_fullSize = full;
+    m_rect.right = m_rect.left + full.width();
+    m_rect.bottom = m_rect.top + full.height();
     m_strPath = path;
     return true;
 }
 
-Magick::Image PhotoObject::Prepare() const
+bool PhotoObject::IsDecodingCopy() const
 {
-    if (m_image.columns() == 0 || m_image.rows() == 0 || m_rect.Width() <= 0 || m_rect.Height() <= 0)
-        return Magick::Image();
-    Magick::Image copy(m_image);
-    copy.zoom(Magick::Geometry(FormatString("%dx%d!", m_rect.Width(), m_rect.Height())));
-    ScaleImageOpacity(copy, m_nOpacity / 255.0);
-    return copy;
+    return m_loader && m_loader->IsBusy();
+}
+
+bool PhotoObject::CopyDecodersIdle() const
+{
+    return !m_loader || m_loader->Idle();
+}
+
+void PhotoObject::DropCopy()
+{
+    if (m_loader)
+        m_loader->Cancel();
+    m_copyAsk = QSize();
+    m_bCopyFailed = false;
+}
+
+void PhotoObject::RequestCopy(const QSize& target, const QSize& bound, QWidget* widget) const
+{
+    if (m_strPath.empty() || m_fullSize.isEmpty() || m_bCopyFailed)
+        return;
+    // Never more than the picture has, nor than the device can show of it.
+    auto side = [](int want, int device, int full) { return std::max(1, std::min({want, device, full})); };
+    const QSize wanted(side(target.width(), bound.width(), m_fullSize.width()),
+                       side(target.height(), bound.height(), m_fullSize.height()));
+    // The copy held or coming serves while it is at least as large and not
+    // twice as large on both sides.
+    const bool serves =
+        !m_copyAsk.isEmpty() && m_copyAsk.width() >= wanted.width() &&
+        m_copyAsk.height() >= wanted.height() &&
+        !(m_copyAsk.width() >= 2 * wanted.width() && m_copyAsk.height() >= 2 * wanted.height());
+    if (serves) {
+        if (widget)
+            m_repaint = widget;
+        return;
+    }
+    // A little room, so that each step of a growing resize does not ask again.
+    const QSize ask(side(wanted.width() * 5 / 4, bound.width(), m_fullSize.width()),
+                    side(wanted.height() * 5 / 4, bound.height(), m_fullSize.height()));
+    if (!m_loader) {
+        auto* self = const_cast<PhotoObject*>(this);
+        m_loader = std::make_unique<PhotoCopyLoader>(
+            [self](PhotoCopyLoader::Copy& copy) { self->OnCopy(copy.ok, copy.image, copy.ticket); });
+    }
+    m_copyAsk = ask;
+    m_repaint = widget;
+    m_loader->Request(AnsiToWide(m_strPath), ask, m_nPathGeneration);
+}
+
+void PhotoObject::OnCopy(bool ok, const Magick::Image& image, std::uint64_t ticket)
+{
+    if (ticket != m_nPathGeneration)
+        return; // for a picture chosen before
+    if (!ok) {
+        // Asked once per picture: the copy held so far, if any, stays.
+        m_bCopyFailed = true;
+        ShowBatchStatus(QStringLiteral("Cannot read %1.").arg(AnsiToWide(m_strPath)));
+    } else {
+        m_image = image;
+        ++m_nPictureGeneration;
+    }
+    if (m_repaint) {
+        CRect bounds;
+        GetBounds(&bounds);
+        m_repaint->update(bounds.toQRect());
+    }
 }
 
 const void* PhotoObject::PictureKey() const
@@ -50,34 +150,29 @@ const void* PhotoObject::PictureKey() const
     return m_image.columns() > 0 ? static_cast<const void*>(m_image.constImage()) : nullptr;
 }
 
-const QImage& PhotoObject::Shown() const
+const QImage& PhotoObject::Source(const QSize& target) const
 {
-    const QSize target(m_rect.Width(), m_rect.Height());
     const void* key = PictureKey();
     if (!key || target.isEmpty()) {
-        m_drawCache = QImage();
-        return m_drawCache;
+        m_drawSource = QImage();
+        return m_drawSource;
     }
-    if (!m_drawCache.isNull() && m_drawCacheKey == key && m_drawCacheGeneration == m_nPictureGeneration &&
-        m_drawCacheSize == target && m_drawCacheOpacity == m_nOpacity)
-        return m_drawCache;
-
     // The reduced, faded copy serves while the rectangle fits in it and it
-    // is not much larger than needed; it is made again for another picture
-    // or opacity.
+    // is not much larger than needed; it is made again for another copy or
+    // opacity.
     const QSize limit(qMax(1, target.width() * 3 / 2), qMax(1, target.height() * 3 / 2));
     const bool sourceValid = m_drawSourceKey == key && m_drawSourceGeneration == m_nPictureGeneration &&
                              m_drawSourceOpacity == m_nOpacity && !m_drawSource.isNull();
     const QSize sourceSize = sourceValid ? m_drawSource.size() : QSize();
-    const QSize full(static_cast<int>(m_image.columns()), static_cast<int>(m_image.rows()));
+    const QSize held(static_cast<int>(m_image.columns()), static_cast<int>(m_image.rows()));
     const bool fits = sourceValid &&
-                      (sourceSize.width() >= target.width() || sourceSize.width() == full.width()) &&
-                      (sourceSize.height() >= target.height() || sourceSize.height() == full.height()) &&
+                      (sourceSize.width() >= target.width() || sourceSize.width() == held.width()) &&
+                      (sourceSize.height() >= target.height() || sourceSize.height() == held.height()) &&
                       sourceSize.width() <= 2 * limit.width() && sourceSize.height() <= 2 * limit.height();
     if (!fits) {
-        const QSize reduced = full.boundedTo(limit);
+        const QSize reduced = held.boundedTo(limit);
         Magick::Image source(m_image);
-        if (reduced != full)
+        if (reduced != held)
             source.zoom(Magick::Geometry(FormatString("%dx%d!", reduced.width(), reduced.height())));
         ScaleImageOpacity(source, m_nOpacity / 255.0);
         m_drawSource = ImageToHBitmap(source, true);
@@ -85,30 +180,55 @@ const QImage& PhotoObject::Shown() const
         m_drawSourceGeneration = m_nPictureGeneration;
         m_drawSourceOpacity = m_nOpacity;
     }
-    // A resize step only scales the small copy: its cost does not depend on
-    // the size of the picture file.
-    m_drawCache = m_drawSource.size() == target
-                      ? m_drawSource
-                      : m_drawSource.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_drawCacheKey = key;
-    m_drawCacheGeneration = m_nPictureGeneration;
-    m_drawCacheSize = target;
-    m_drawCacheOpacity = m_nOpacity;
+    return m_drawSource;
+}
+
+const QImage& PhotoObject::Shown(const QSize& target) const
+{
+    const void* key = PictureKey();
+    if (m_drawCache.isNull() || m_drawCacheKey != key || m_drawCacheGeneration != m_nPictureGeneration ||
+        m_drawCacheSize != target || m_drawCacheOpacity != m_nOpacity) {
+        const QImage& source = Source(target);
+        // A resize step only scales the small copy: its cost does not depend
+        // on the size of the picture file.
+        m_drawCache = source.size() == target
+                          ? source
+                          : source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_drawCacheKey = key;
+        m_drawCacheGeneration = m_nPictureGeneration;
+        m_drawCacheSize = target;
+        m_drawCacheOpacity = m_nOpacity;
+    }
     return m_drawCache;
 }
 
 void PhotoObject::Draw(QPainter* dc) const
 {
-    const QImage& bitmap = Shown();
-    if (bitmap.isNull())
+    const QSize target(m_rect.Width(), m_rect.Height());
+    if (target.isEmpty())
         return;
+    QWidget* widget = dynamic_cast<QWidget*>(dc->device());
+    const QSize bound = widget ? widget->size() : QSize(dc->device()->width(), dc->device()->height());
+    RequestCopy(target, bound, widget);
+    if (Source(target).isNull())
+        return; // the copy has not come yet
     // The rectangle is in the widget's own coordinates, whatever the painter's
     // world transform (a scrolled view); the device offset of a child widget
     // painted into its window is not the overlay's business.
     const QTransform toLogical = dc->worldTransform().inverted();
     const QPoint topLeft = toLogical.map(QPoint(m_rect.left, m_rect.top));
-    // Only the part the paint exposes is blended.
-    dc->drawImage(topLeft, bitmap, QRect(0, 0, m_rect.Width(), m_rect.Height()));
+    if (std::int64_t(target.width()) * target.height() <= kMaxCachedPixels) {
+        // Only the part the paint exposes is blended.
+        dc->drawImage(topLeft, Shown(target), QRect(0, 0, target.width(), target.height()));
+        return;
+    }
+    // Larger than any screen: never a picture of the whole rectangle, only
+    // the exposed part is scaled.
+    m_drawCache = QImage();
+    dc->save();
+    dc->setRenderHint(QPainter::SmoothPixmapTransform);
+    dc->drawImage(QRect(topLeft, target), m_drawSource);
+    dc->restore();
 }
 
 void PhotoObject::Update() {}
@@ -125,10 +245,71 @@ void PhotoObject::EditProperties(QWidget* parent)
         m_nOpacity = before;
 }
 
+Magick::Image PhotoObject::BuildStamp(const QSize& size) const
+{
+    // Waits for room in the decode budget on the calling thread.
+    Magick::Image picture;
+    if (!LoadImageFile(picture, AnsiToWide(m_strPath)) || ImageLibraryStop::Requested())
+        return Magick::Image();
+    StretchAndFade(picture, size, m_nOpacity);
+    return picture;
+}
+
+void PhotoObject::PrepareRender() const
+{
+    const QSize size(m_rect.Width(), m_rect.Height());
+    if (!m_render || m_strPath.empty() || size.isEmpty())
+        return;
+    // The first of a run's threads reads; the others wait for it here,
+    // before any of them holds room for its own picture.
+    const std::lock_guard<std::mutex> lock(m_render->mutex);
+    RenderSource& source = *m_render;
+    if (source.built && source.path == m_strPath && source.size == size && source.opacity == m_nOpacity)
+        return;
+    Magick::Image picture = BuildStamp(size);
+    // A stopped read or stretch gives nothing to keep.
+    if (ImageLibraryStop::Requested())
+        return;
+    source.picture = picture;
+    source.path = m_strPath;
+    source.size = size;
+    source.opacity = m_nOpacity;
+    source.built = true;
+    ++source.build;
+}
+
+Magick::Image PhotoObject::Stamp() const
+{
+    const QSize size(m_rect.Width(), m_rect.Height());
+    if (size.isEmpty())
+        return Magick::Image();
+    if (m_strPath.empty()) {
+        if (m_image.columns() == 0 || m_image.rows() == 0)
+            return Magick::Image();
+        Magick::Image copy(m_image);
+        StretchAndFade(copy, size, m_nOpacity);
+        return copy;
+    }
+    if (!m_render)
+        return BuildStamp(size);
+    PrepareRender();
+    const std::lock_guard<std::mutex> lock(m_render->mutex);
+    const RenderSource& source = *m_render;
+    if (!source.built || source.path != m_strPath || source.size != size || source.opacity != m_nOpacity)
+        return Magick::Image();
+    // Each thread composites from pixels of its own: the library's pixel
+    // views of one picture are not for several threads at once.
+    if (m_stampBuild != source.build) {
+        m_stamp = DetachedCopy(source.picture);
+        m_stampBuild = source.build;
+    }
+    return m_stamp;
+}
+
 void PhotoObject::Render(Magick::Image& image, int x, int y) const
 {
-    const Magick::Image picture = Prepare();
-    if (picture.columns() == 0)
+    const Magick::Image picture = Stamp();
+    if (picture.columns() == 0 || picture.rows() == 0)
         return;
     image.composite(picture, x, y, Magick::OverCompositeOp);
 }
@@ -154,8 +335,11 @@ void PhotoObject::Store(CArchive& ar) const
 
 void PhotoObject::Reset()
 {
+    DropCopy();
     m_strPath.clear();
     m_image = Magick::Image();
+    m_fullSize = QSize();
     ++m_nPictureGeneration;
+    ++m_nPathGeneration;
     m_nOpacity = 255;
 }

@@ -1,21 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 
 #include <Magick++.h>
 
 #include "batch/overlays/IObject.h"
 
+class PhotoCopyLoader;
+class QWidget;
+
 // A picture stamped onto converted photos, stretched to its rectangle and
 // drawn with its own opacity.
+//
+// The picture is never decoded whole on the user-interface thread: choosing
+// or loading it reads only its header (the size the rectangle takes), the
+// preview draws a copy reduced to about the size it is shown at, decoded on
+// a thread of its own when a paint first needs it, and the conversion reads
+// the picture at full resolution on its own thread (once per run, shared by
+// the run's threads).
 class PhotoObject : public IObject
 {
 public:
-    PhotoObject() = default;
+    PhotoObject();
+    ~PhotoObject() override;
 
     std::unique_ptr<IObject> Clone() const override;
     void Draw(QPainter* dc) const override;
@@ -25,32 +38,71 @@ public:
     void Store(CArchive& ar) const override;
     void Reset() override;
     void Render(Magick::Image& image, int x, int y) const override;
+    void PrepareRender() const override;
 
-    // Reads the picture (turned upright); on success the rectangle takes its
-    // size and `path` is kept. On failure path and rectangle stay unchanged.
+    // Takes the picture's upright size from its header: on success the
+    // rectangle takes that size and `path` is kept. A file that is no picture
+    // (or whose header is damaged or beyond the limits) changes nothing and
+    // gives false. A picture whose data turns out damaged when its copy is
+    // decoded shows nothing, and the status bar says it cannot be read.
     bool LoadImage(const std::string& path);
 
+    // A copy for the preview has been asked for and not arrived (tests).
+    bool IsDecodingCopy() const;
+    // No copy is being decoded, stopped ones included (tests).
+    bool CopyDecodersIdle() const;
+
     std::string m_strPath; // local 8-bit encoding
+    // What the preview shows: the picture reduced to about the size it is
+    // shown at (its own size when that is small). A picture given only in
+    // memory, without a path, is also what Render stamps.
     Magick::Image m_image;
     std::uint8_t m_nOpacity = 255;
+    QSize m_fullSize; // the picture's upright size in its file; empty without one
 
 protected:
     PhotoObject(const PhotoObject& other);
 
 private:
-    // The picture stretched to the rectangle with the opacity applied; an
-    // empty image when there is nothing to show.
-    Magick::Image Prepare() const;
-    // What Draw shows: the picture at the rectangle's size and faded, kept
-    // until picture, size or opacity change, scaled from a faded copy
-    // reduced to about 1.5 times the rectangle, so that neither a drag nor a
-    // resize step touches the full picture. Drawing only; Render uses the
-    // full picture.
-    const QImage& Shown() const;
+    // The conversion's picture: stretched to the rectangle and faded, built
+    // once from the full picture and shared by a run's copies of the overlay.
+    struct RenderSource;
+
+    // The full picture stretched to `size` and faded; an empty image when
+    // it cannot be read.
+    Magick::Image BuildStamp(const QSize& size) const;
+    // What Render composites: an empty image when there is nothing to stamp.
+    Magick::Image Stamp() const;
+
+    // The copy a paint of `target` in a device of `bound` needs, asked for
+    // when the copy held (or coming) does not serve.
+    void RequestCopy(const QSize& target, const QSize& bound, QWidget* widget) const;
+    void OnCopy(bool ok, const Magick::Image& image, std::uint64_t ticket);
+    void DropCopy();
+
+    // What Draw shows: the copy faded and stretched to the rectangle, kept
+    // until copy, size or opacity change. Scaled from a faded copy reduced to
+    // about 1.5 times the rectangle, so that neither a drag nor a resize step
+    // touches more than that. A rectangle larger than kMaxCachedPixels is
+    // drawn straight from the faded copy instead (only the exposed part is
+    // scaled).
+    const QImage& Source(const QSize& target) const;
+    const QImage& Shown(const QSize& target) const;
     const void* PictureKey() const;
 
-    std::uint64_t m_nPictureGeneration = 0; // bumped whenever the picture is replaced
-    mutable QImage m_drawSource;            // reduced and faded, premultiplied
+    static constexpr std::int64_t kMaxCachedPixels = std::int64_t(2048) * 2048;
+
+    std::uint64_t m_nPictureGeneration = 0;            // bumped whenever the picture or its copy is replaced
+    std::uint64_t m_nPathGeneration = 0;               // bumped whenever another picture is chosen
+    mutable std::unique_ptr<PhotoCopyLoader> m_loader; // made by the first paint that needs a copy
+    mutable QSize m_copyAsk;                           // the size the held or coming copy was asked for
+    mutable bool m_bCopyFailed = false;                // the picture's data could not be decoded
+    mutable QPointer<QWidget> m_repaint;               // where the copy is shown, repainted when it arrives
+    std::shared_ptr<RenderSource> m_render;            // null for the document's own overlay
+    mutable Magick::Image m_stamp;                     // this copy's own view of m_render's picture
+    mutable std::uint64_t m_stampBuild = 0;
+
+    mutable QImage m_drawSource; // reduced and faded, premultiplied
     mutable const void* m_drawSourceKey = nullptr;
     mutable std::uint64_t m_drawSourceGeneration = 0;
     mutable int m_drawSourceOpacity = -1;

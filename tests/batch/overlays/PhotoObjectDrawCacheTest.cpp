@@ -6,16 +6,21 @@
 
 #include "batch/overlays/PhotoObject.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 
 namespace {
 
+// Drawn once the copy the paint asked for has come.
 QRgb DrawnAt(const PhotoObject& photo, QPoint at)
 {
     QImage screen(300, 300, QImage::Format_ARGB32_Premultiplied);
-    screen.fill(Qt::white);
-    QPainter painter(&screen);
-    photo.Draw(&painter);
-    painter.end();
+    for (int pass = 0; pass < 2; ++pass) {
+        screen.fill(Qt::white);
+        QPainter painter(&screen);
+        photo.Draw(&painter);
+        painter.end();
+        EXPECT_TRUE(support::WaitFor([&] { return !photo.IsDecodingCopy(); }));
+    }
     return screen.pixel(at);
 }
 

@@ -75,11 +75,11 @@ TEST(PhotoObjectTest, LoadImageTakesThePicturesUprightSize)
     ASSERT_TRUE(p.LoadImage(tif));
     EXPECT_EQ(p.m_rect, CRect(5, 7, 25, 47));
 
-    // A failed read keeps path and rectangle and leaves no picture.
+    // A failed read changes nothing: the picture chosen before stays.
     EXPECT_FALSE(p.LoadImage(WideToAnsi(dir.filePath("missing.png"))));
     EXPECT_EQ(p.m_strPath, tif);
     EXPECT_EQ(p.m_rect, CRect(5, 7, 25, 47));
-    EXPECT_EQ(p.m_image.columns(), 0u);
+    EXPECT_EQ(p.m_fullSize, QSize(20, 40));
 }
 
 TEST(PhotoObjectTest, LoadImageDoesNotLetTheLibraryInterpretTheName)
@@ -116,7 +116,8 @@ TEST(PhotoObjectTest, LoadReadsThePictureAndTheStoredSizeWins)
     EXPECT_EQ(LoadObject(p, Record(AnsiToWide(png), 128, 200, 200)), 0);
     EXPECT_EQ(p.m_strPath, png);
     EXPECT_EQ(p.m_nOpacity, 128);
-    EXPECT_EQ(p.m_image.columns(), 400u);
+    EXPECT_EQ(p.m_fullSize, QSize(400, 300));
+    EXPECT_EQ(p.m_image.columns(), 0u); // nothing decoded until it is shown
     EXPECT_EQ(p.m_rect, CRect(3, 4, 203, 204));
     EXPECT_EQ(StoreObject(p), Record(AnsiToWide(png), 128, 200, 200));
 }
@@ -231,11 +232,11 @@ TEST(PhotoObjectTest, TheAnchorFollowsAMoveAndTheLeftAndTopEdges)
 
 TEST(PhotoObjectTest, CloneIsIndependentAndRendersOnAnotherThread)
 {
+    QTemporaryDir dir;
     PhotoObject p;
-    p.m_image = TwoColourPicture(64, 48);
+    ASSERT_TRUE(p.LoadImage(WritePicture(dir, "two.png", TwoColourPicture(64, 48))));
     p.m_rect = CRect(0, 0, 32, 32);
     p.m_nOpacity = 200;
-    p.m_strPath = "x.png";
     p.m_ptAnchor = CPoint(7, 8);
     std::unique_ptr<IObject> copy = p.Clone();
     auto* photo = dynamic_cast<PhotoObject*>(copy.get());
@@ -245,17 +246,23 @@ TEST(PhotoObjectTest, CloneIsIndependentAndRendersOnAnotherThread)
 
     Magick::Image here = SolidPicture(50, 50, "white");
     p.Render(here, 3, 3);
+    EXPECT_LT(qGreen(Rgb(here, 10, 10)), 100); // stamped at all
     Magick::Image there = SolidPicture(50, 50, "white");
     std::thread worker([&] { copy->Render(there, 3, 3); });
     worker.join();
     for (int y = 0; y < 50; ++y)
         for (int x = 0; x < 50; ++x)
             ASSERT_EQ(Rgb(here, x, y), Rgb(there, x, y)) << x << "," << y;
-
     photo->m_nOpacity = 10;
-    photo->m_image.pixelColor(0, 0, Magick::Color("green"));
     EXPECT_EQ(p.m_nOpacity, 200);
-    EXPECT_EQ(Rgb(p.m_image, 0, 0), qRgb(255, 0, 0));
+
+    // A picture given only in memory goes along, detached.
+    PhotoObject inMemory;
+    inMemory.m_image = TwoColourPicture(64, 48);
+    std::unique_ptr<IObject> other = inMemory.Clone();
+    auto& detached = dynamic_cast<PhotoObject&>(*other);
+    detached.m_image.pixelColor(0, 0, Magick::Color("green"));
+    EXPECT_EQ(Rgb(inMemory.m_image, 0, 0), qRgb(255, 0, 0));
 }
 
 // An overlay picture from a hostile file: a picture only when it decodes

@@ -1,0 +1,213 @@
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "batch/overlays/PhotoCopyLoader.h"
+#include "batch/overlays/PhotoObject.h"
+#include "batch/support/BatchUiFixtures.h"
+#include "common/DecodeBudget.h"
+#include "framework/ImageLibraryStop.h"
+#include "support/Pixels.h"
+#include "support/ScopedHook.h"
+#include "support/Wait.h"
+
+namespace {
+
+std::string WriteSolid(const QTemporaryDir& dir, const QString& name, int w, int h, const char* colour)
+{
+    const QString path = dir.filePath(name);
+    Magick::Image image = support::SolidPicture(w, h, colour);
+    image.depth(8);
+    image.write(path.toStdString());
+    return path.toStdString();
+}
+
+// Paints the overlay into a device of `device` size; the pixel at `at`.
+QRgb Paint(const PhotoObject& photo, const QSize& device, QPoint at = QPoint(0, 0))
+{
+    QImage screen(device, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    photo.Draw(&painter);
+    painter.end();
+    return screen.pixel(at);
+}
+
+} // namespace
+
+// While another thread holds the whole decode budget (a conversion), choosing
+// a picture and painting it return at once; the copy comes when room is free.
+TEST(PhotoObjectCopy, TheUserInterfaceNeverWaitsForTheBudget)
+{
+    QTemporaryDir dir;
+    const std::string red = WriteSolid(dir, "red.png", 600, 400, "red");
+    DecodeBudget budget(std::int64_t(64) << 20);
+    DecodeBudget::SetProcessBudgetForTesting(&budget);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool release = false;
+    std::thread holder([&] {
+        const DecodeBudget::Lease lease = budget.Acquire(budget.Total());
+        std::unique_lock<std::mutex> lock(mutex);
+        holding = true;
+        changed.notify_all();
+        // A guard against a hang of a faulty build, not a clock the test uses.
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+        holding = false;
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+
+    PhotoObject photo;
+    const bool loaded = photo.LoadImage(red);
+    photo.m_rect = CRect(0, 0, 100, 80);
+    EXPECT_EQ(Paint(photo, QSize(200, 200), QPoint(50, 40)), qRgb(255, 255, 255)); // not here yet
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(holding) << "the user-interface thread waited for the budget";
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(photo.m_rect.Width(), 100);
+    EXPECT_TRUE(photo.IsDecodingCopy());
+    EXPECT_TRUE(support::WaitFor([&] { return budget.Waiting() == 1; })); // the copy's decode waits
+
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_TRUE(support::WaitFor([&] { return !photo.IsDecodingCopy(); }));
+    EXPECT_EQ(Paint(photo, QSize(200, 200), QPoint(50, 40)), qRgb(255, 0, 0));
+    EXPECT_TRUE(support::WaitFor([&] { return photo.CopyDecodersIdle(); }));
+    DecodeBudget::SetProcessBudgetForTesting(nullptr);
+}
+
+// The copy is decoded off the user-interface thread, no larger than the
+// overlay is shown at: its rectangle, and never more than the device.
+TEST(PhotoObjectCopy, CopyIsReducedToWhatIsShown)
+{
+    QTemporaryDir dir;
+    const std::string big = WriteSolid(dir, "big.png", 2400, 1600, "blue");
+    const std::thread::id ui = std::this_thread::get_id();
+    std::thread::id decodedOn = ui;
+    support::ScopedHook hook(&PhotoCopyLoader::SetDecodeHookForTesting,
+                             [&](const QString&) { decodedOn = std::this_thread::get_id(); });
+    struct Case
+    {
+        const char* what;
+        CRect rect;
+        QSize device;
+        QSize atLeast;
+        QSize below;
+    } cases[] = {
+        {"small rectangle", CRect(0, 0, 200, 100), QSize(800, 600), QSize(200, 100), QSize(600, 400)},
+        {"the picture's own size on a small device", CRect(0, 0, 2400, 1600), QSize(300, 200),
+         QSize(300, 200), QSize(800, 534)},
+        {"stretched wide", CRect(0, 0, 700, 50), QSize(800, 600), QSize(700, 50), QSize(1201, 801)},
+    };
+    for (const Case& c : cases) {
+        PhotoObject photo;
+        ASSERT_TRUE(photo.LoadImage(big)) << c.what;
+        photo.m_rect = c.rect;
+        Paint(photo, c.device);
+        ASSERT_TRUE(support::WaitFor([&] { return !photo.IsDecodingCopy(); })) << c.what;
+        const QSize copy(int(photo.m_image.columns()), int(photo.m_image.rows()));
+        EXPECT_GE(copy.width(), c.atLeast.width()) << c.what;
+        EXPECT_GE(copy.height(), c.atLeast.height()) << c.what;
+        EXPECT_LT(copy.width(), c.below.width()) << c.what;
+        EXPECT_LT(copy.height(), c.below.height()) << c.what;
+        EXPECT_NE(decodedOn, ui) << c.what;
+        EXPECT_EQ(QColor(Paint(photo, c.device, QPoint(10, 10))), QColor(Qt::blue)) << c.what;
+        EXPECT_TRUE(support::WaitFor([&] { return photo.CopyDecodersIdle(); }));
+    }
+
+    // Grown past its copy, the overlay asks for a larger one.
+    PhotoObject photo;
+    ASSERT_TRUE(photo.LoadImage(big));
+    photo.m_rect = CRect(0, 0, 100, 60);
+    Paint(photo, QSize(800, 600));
+    ASSERT_TRUE(support::WaitFor([&] { return !photo.IsDecodingCopy(); }));
+    const unsigned before = photo.m_image.columns();
+    photo.m_rect = CRect(0, 0, 700, 420);
+    Paint(photo, QSize(800, 600));
+    ASSERT_TRUE(support::WaitFor([&] { return !photo.IsDecodingCopy(); }));
+    EXPECT_LT(before, 400u);
+    EXPECT_GE(photo.m_image.columns(), 700u);
+    EXPECT_TRUE(support::WaitFor([&] { return photo.CopyDecodersIdle(); }));
+}
+
+// A picture whose header reads but whose data is damaged: the overlay shows
+// nothing, the status bar says it cannot be read, and it is not tried again
+// on every paint.
+TEST(PhotoObjectCopy, DamagedDataShowsNothingAndSaysCannotRead)
+{
+    QTemporaryDir dir;
+    const std::string good = WriteSolid(dir, "d.png", 300, 200, "red");
+    QFile file(QString::fromStdString(good));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype data = bytes.indexOf("IDAT");
+    ASSERT_GT(data, 0);
+    for (qsizetype i = data + 4; i < bytes.size() - 12; ++i)
+        bytes[i] = char(0x5A);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    batchui::FakeFrame frame;
+    PhotoObject photo;
+    ASSERT_TRUE(photo.LoadImage(good));
+    photo.m_rect = CRect(0, 0, 100, 80);
+    Paint(photo, QSize(200, 200));
+    ASSERT_TRUE(support::WaitFor([&] { return !photo.IsDecodingCopy(); }));
+    EXPECT_EQ(frame.status, QStringList{QStringLiteral("Cannot read %1.").arg(QString::fromStdString(good))});
+    EXPECT_EQ(Paint(photo, QSize(200, 200), QPoint(50, 40)), qRgb(255, 255, 255));
+    EXPECT_FALSE(photo.IsDecodingCopy());
+
+    Magick::Image picture = support::SolidPicture(120, 100, "white");
+    photo.Render(picture, 0, 0);
+    EXPECT_EQ(support::PixelAt(picture, 50, 40).g, 255);
+    EXPECT_TRUE(support::WaitFor([&] { return photo.CopyDecodersIdle(); }));
+}
+
+// A decode held on its thread ends when the overlay goes.
+TEST(PhotoObjectCopy, DestructionStopsTheDecode)
+{
+    QTemporaryDir dir;
+    const std::string path = WriteSolid(dir, "s.png", 300, 200, "red");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool stopSeen = false;
+    support::ScopedHook hook(&PhotoCopyLoader::SetDecodeHookForTesting, [&](const QString&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ImageLibraryStop::Requested() && std::chrono::steady_clock::now() < deadline)
+            changed.wait_for(lock, std::chrono::milliseconds(5));
+        stopSeen = ImageLibraryStop::Requested();
+    });
+    {
+        auto photo = std::make_unique<PhotoObject>();
+        ASSERT_TRUE(photo->LoadImage(path));
+        photo->m_rect = CRect(0, 0, 50, 50);
+        Paint(*photo, QSize(100, 100));
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return entered; });
+    }
+    EXPECT_TRUE(stopSeen);
+}
