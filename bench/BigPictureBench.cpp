@@ -22,7 +22,6 @@
 // (DIR defaults to big-pictures next to the executable) and reused.
 
 #include <chrono>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -43,7 +42,6 @@
 #include <QTreeView>
 
 #include <Magick++.h>
-#include <png.h>
 
 #include "batch/CTolvaneDoc.h"
 #include "batch/CTolvaneView.h"
@@ -71,38 +69,6 @@ const QSize kThumb(128, 128);
 constexpr double kMaxStallMs = 50;
 const QSize kScreen(1920, 1080);
 
-// A PNG of smooth ramps written row by row (never the whole picture in
-// memory); false when it cannot be written.
-bool WriteRampPng(const QString& path, unsigned w, unsigned h)
-{
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(size_t(w) * 3);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    for (unsigned y = 0; y < h; ++y) {
-        for (unsigned x = 0; x < w; ++x) {
-            row[x * 3] = png_byte(x * 255 / (w - 1));
-            row[x * 3 + 1] = png_byte(y * 255 / (h - 1));
-            row[x * 3 + 2] = png_byte(((x / 512 + y / 512) % 2) ? 200 : 60);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
 
 struct Files
 {
@@ -121,7 +87,7 @@ Files EnsureFiles(const QString& dir)
             return;
         std::printf("making %s\n", qPrintable(path));
         std::fflush(stdout);
-        if (WriteRampPng(path + ".part", side, side))
+        if (benchphotos::WriteRampPng(path + ".part", side, side, 9))
             QFile::rename(path + ".part", path);
     };
     ensure(f.png16k, 16384);

@@ -12,7 +12,6 @@
 // (bench-photos next to the executable) and reused afterwards.
 
 #include <chrono>
-#include <csetjmp>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -28,7 +27,6 @@
 
 #include <Magick++.h>
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include "collage/CZarnovaDoc.h"
 #include "collage/FrameDefinition.h"
@@ -149,39 +147,6 @@ int ResidentChild(const QStringList& photos)
     return trackers.size() == size_t(photos.size()) ? 0 : 1;
 }
 
-// A frame picture of smooth ramps as a *.bif (four prefix bytes, then a PNG) written row by
-// row, never the whole picture in memory; false when it cannot be written.
-bool WriteBigFrameBif(const QString& path, unsigned side)
-{
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        return false;
-    std::fwrite("BIF0", 1, 4, file);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_byte> row(size_t(side) * 3);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 6);
-    png_write_info(png, info);
-    for (unsigned y = 0; y < side; ++y) {
-        for (unsigned x = 0; x < side; ++x) {
-            row[x * 3] = png_byte(x * 255 / (side - 1));
-            row[x * 3 + 1] = png_byte(y * 255 / (side - 1));
-            row[x * 3 + 2] = png_byte(((x / 512 + y / 512) % 2) ? 200 : 60);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
 
 // The child: one photo framed by the 16384^2 frame picture of each kind, loaded at a screen
 // zoom, rendered again at a new size, exported at full size; then its own peak.
@@ -195,7 +160,7 @@ int BigFrameChild(const QString& photo, const QString& frameDir)
     if (!QFileInfo::exists(bif)) {
         std::printf("making %s\n", qPrintable(bif));
         std::fflush(stdout);
-        if (!WriteBigFrameBif(bif + ".part", 16384) || !QFile::rename(bif + ".part", bif))
+        if (!benchphotos::WriteRampPng(bif + ".part", 16384, 16384, 6, "BIF0") || !QFile::rename(bif + ".part", bif))
             return 1;
     }
     bool ok = true;

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 
 #include <Magick++.h>
+#include <png.h>
 
 namespace benchphotos {
 
@@ -126,14 +128,7 @@ long PeakResidentKb()
 
 long ResidentKb()
 {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
+    return StatusKb("VmRSS:");
 }
 
 double ProcessCpuSeconds()
@@ -172,6 +167,41 @@ double MedianOfRatios(const std::vector<double>& ours, const std::vector<double>
     for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
         ratios.push_back(ours[i] / theirs[i]);
     return Median(ratios);
+}
+
+bool WriteRampPng(const QString& path, unsigned width, unsigned height, int level, const QByteArray& prefix)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    if (!prefix.isEmpty() && std::fwrite(prefix.constData(), 1, size_t(prefix.size()), file) != size_t(prefix.size())) {
+        std::fclose(file);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(size_t(width) * 3);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, level);
+    png_write_info(png, info);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            row[x * 3] = png_byte(x * 255 / (width - 1));
+            row[x * 3 + 1] = png_byte(y * 255 / (height - 1));
+            row[x * 3 + 2] = png_byte(((x / 512 + y / 512) % 2) ? 200 : 60);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
 }
 
 } // namespace benchphotos

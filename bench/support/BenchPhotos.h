@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,10 @@ double ProcessCpuSeconds();
 // this process, and of its children that have ended and been waited for.
 long MinorFaults();
 long ChildrenMinorFaults();
+// A PNG of smooth ramps and 512-pixel squares written row by row (never the
+// whole picture in memory) after `prefix`, at zlib level `level`; false when
+// it cannot be written.
+bool WriteRampPng(const QString& path, unsigned width, unsigned height, int level, const QByteArray& prefix = {});
 // Median of the values (0 for none).
 double Median(std::vector<double> values);
 // Median of ours[i] / theirs[i]: each pair ran under the same load, so its
