@@ -174,7 +174,8 @@ bool WriteRampPng(const QString& path, unsigned width, unsigned height, int leve
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         return false;
-    if (!prefix.isEmpty() && std::fwrite(prefix.constData(), 1, size_t(prefix.size()), file) != size_t(prefix.size())) {
+    if (!prefix.isEmpty() &&
+        std::fwrite(prefix.constData(), 1, size_t(prefix.size()), file) != size_t(prefix.size())) {
         std::fclose(file);
         return false;
     }
@@ -187,8 +188,8 @@ bool WriteRampPng(const QString& path, unsigned width, unsigned height, int leve
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, level);
     png_write_info(png, info);
     for (unsigned y = 0; y < height; ++y) {
