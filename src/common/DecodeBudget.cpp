@@ -6,7 +6,9 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include "framework/ImageLibraryStop.h"
 
@@ -102,6 +104,15 @@ DecodeBudget::Lease DecodeBudget::Acquire(std::int64_t bytes)
     }
     bytes = std::max<std::int64_t>(1, bytes);
     std::unique_lock<std::mutex> lock(m_mutex);
+    // The window's own decodes are one picture at a time; waiting there for
+    // a conversion's file would freeze the window for seconds. Counted, so
+    // the workers make room for it.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        m_held += bytes;
+        ++t_leases;
+        return Lease(this, bytes);
+    }
     const std::uint64_t ticket = m_nextTicket++;
     m_waiting.insert(ticket);
     for (;;) {

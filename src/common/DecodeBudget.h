@@ -15,7 +15,8 @@
 // the whole budget runs when nothing else holds any, alone.
 //
 // Waiting ends, refused, when the waiting thread's ImageLibraryStop flag is
-// raised (looked at every 50 ms).
+// raised (looked at every 50 ms). The user-interface thread never waits: its
+// requests are granted at once and counted.
 //
 // Threads: any. A lease belongs to the thread that took it and is released
 // there; while a thread holds one, its further requests are granted at once

@@ -75,6 +75,45 @@ TEST(DecodeBudgetTest, RequestsThatDoNotFitTogetherRunOneAfterTheOther)
     EXPECT_EQ(budget.HeldBytes(), 90);
 }
 
+TEST(DecodeBudgetTest, UserInterfaceThreadIsGrantedAtOnceAndCountedForTheWorkers)
+{
+    DecodeBudget budget(100);
+    Requester worker(budget, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(worker.granted); }, kWaitMs));
+    // Frees the room if the window's request is made to wait, so that a
+    // faulty build fails here instead of hanging.
+    std::atomic<bool> uiWaited{false};
+    std::atomic<bool> asked{false};
+    std::thread watch([&] {
+        while (!asked) {
+            if (budget.Waiting() > 0) {
+                uiWaited = true;
+                worker.release = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    {
+        // The test body runs on the application's thread.
+        const DecodeBudget::Lease lease = budget.Acquire(50);
+        asked = true;
+        watch.join();
+        EXPECT_FALSE(uiWaited) << "the user-interface thread waited for the budget";
+        ASSERT_TRUE(lease);
+        ASSERT_FALSE(uiWaited);
+        EXPECT_EQ(budget.HeldBytes(), 150);
+        worker.release = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(worker.finished); }, kWaitMs));
+        Requester next(budget, 60); // 50 + 60 > 100: waits for the window's lease
+        ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
+        EXPECT_FALSE(next.granted);
+        next.stop = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(next.refused); }, kWaitMs));
+    }
+    EXPECT_EQ(budget.HeldBytes(), 0);
+}
+
 TEST(DecodeBudgetTest, WaitingRequestEndsWhenItsStopFlagIsRaised)
 {
     DecodeBudget budget(100);
