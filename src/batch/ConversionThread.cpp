@@ -296,8 +296,11 @@ void ConversionThread::Run::Main()
                 failed << FailureLine(all.m_paths[i], results[size_t(i)]);
         }
     }
-    // The pictures' memory was kept for the next file; the run is over.
-    PixelMemory::ReturnFreedMemory();
+    // The pictures' memory was kept for the next file; the run is over. A
+    // stopped run is the program ending or a new run taking its place: a
+    // trim there only delays the end, and the next run's end gives it back.
+    if (!stop)
+        PixelMemory::ReturnFreedMemory();
     Push(Record::Done, shownDone);
 }
 

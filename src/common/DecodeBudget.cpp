@@ -21,7 +21,6 @@ std::atomic<DecodeBudget*> g_testBudget{nullptr};
 
 constexpr std::int64_t kFallbackBytes = std::int64_t(4) << 30;
 
-
 } // namespace
 
 std::int64_t DecodeBudget::AvailableMemory()
@@ -35,7 +34,6 @@ std::int64_t DecodeBudget::AvailableMemory()
     }
     return 0;
 }
-
 
 DecodeBudget::Lease::Lease(Lease&& other) noexcept
     : m_budget(std::exchange(other.m_budget, nullptr)), m_bytes(std::exchange(other.m_bytes, 0)),
