@@ -54,24 +54,13 @@ QByteArray Write(Magick::Image image, const std::string& format, int depth)
     return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
 }
 
-quint32 Crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 QByteArray Chunk(const char* type, const QByteArray& data)
 {
     QByteArray body = QByteArray(type, 4) + data;
     QByteArray out(4, '\0');
     qToBigEndian(quint32(data.size()), out.data());
     QByteArray crc(4, '\0');
-    qToBigEndian(Crc32(body), crc.data());
+    qToBigEndian(support::Crc32(body), crc.data());
     return out + body + crc;
 }
 

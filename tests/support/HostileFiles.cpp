@@ -13,8 +13,6 @@
 
 namespace support {
 
-namespace {
-
 quint32 Crc32(const QByteArray& bytes)
 {
     quint32 crc = 0xFFFFFFFFu;
@@ -25,6 +23,8 @@ quint32 Crc32(const QByteArray& bytes)
     }
     return crc ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 QByteArray BigEndian32(quint32 v)
 {

@@ -32,6 +32,9 @@ struct HostileFile
     bool decodes; // a reader gets a picture from it
 };
 
+// The CRC-32 of a PNG chunk (its type and data), as PNG and zlib compute it.
+quint32 Crc32(const QByteArray& bytes);
+
 // A 64 x 48 photo-like JPEG (noise on a gradient).
 QByteArray SmallJpeg();
 // A 64 x 48 PNG.
