@@ -1,6 +1,7 @@
 // Start-up to the first window: DRAVIK Photo against the smallest Qt main
-// window (StartupPeer: a menu bar, a status bar and a central widget), each
-// started as a process of its own, in interleaved pairs, on the cores this
+// window (StartupPeer: a menu bar, a status bar and a central widget) and
+// the same window linked with the image library (StartupPeerImaging), each
+// started as a process of its own, in interleaved rounds, on the cores this
 // bench may use. Both report their first window the same way (the
 // DRAVIK_REPORT_FIRST_PAINT switch): the first paint event of the main
 // window, and the end of that first frame; each is measured from the moment
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -182,33 +184,28 @@ std::optional<Launch> Run(const std::string& program, const std::string& workDir
     return Launch{(paint - start) / 1e6, (frame - start) / 1e6};
 }
 
-bool RunCase(bool secondStart, int pairs, Side& ours, Side& peer, const std::string& workDir,
+bool RunCase(bool secondStart, int pairs, const std::vector<Side*>& sides, const std::string& workDir,
              const std::string& cacheDir, const std::string& runtimeDir)
 {
-    ours.paint.clear();
-    ours.frame.clear();
-    peer.paint.clear();
-    peer.frame.clear();
     // A second start runs in a home that a previous run of the same program
     // left; one run each makes it, and every measured run rewrites it.
-    QTemporaryDir oursHome;
-    QTemporaryDir peerHome;
-    for (Side* side : {&ours, &peer}) {
-        const QString home = side == &ours ? oursHome.path() : peerHome.path();
-        if (!Run(side->program, workDir, ChildEnvironment(home, cacheDir, runtimeDir)))
+    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    for (Side* side : sides) {
+        side->paint.clear();
+        side->frame.clear();
+        homes.push_back(std::make_unique<QTemporaryDir>());
+        if (!Run(side->program, workDir, ChildEnvironment(homes.back()->path(), cacheDir, runtimeDir)))
             return false;
     }
-    std::printf("%s start, %d pairs, load before: %s\n", secondStart ? "second" : "first", pairs,
+    std::printf("%s start, %d rounds, load before: %s\n", secondStart ? "second" : "first", pairs,
                 LoadAverage().c_str());
     for (int i = 0; i < pairs; ++i) {
-        // Alternate which side goes first, so neither always follows the other.
-        Side* order[2] = {&ours, &peer};
-        if (i % 2)
-            std::swap(order[0], order[1]);
-        for (Side* side : order) {
+        // Rotate which side goes first, so that none always follows another.
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const size_t at = (k + static_cast<size_t>(i)) % sides.size();
+            Side* side = sides[at];
             QTemporaryDir fresh;
-            const QString home =
-                secondStart ? (side == &ours ? oursHome.path() : peerHome.path()) : fresh.path();
+            const QString home = secondStart ? homes[at]->path() : fresh.path();
             const std::optional<Launch> launch =
                 Run(side->program, workDir, ChildEnvironment(home, cacheDir, runtimeDir));
             if (!launch)
@@ -216,15 +213,29 @@ bool RunCase(bool secondStart, int pairs, Side& ours, Side& peer, const std::str
             side->paint.push_back(launch->paintMs);
             side->frame.push_back(launch->frameMs);
         }
-        if (g_verbose)
-            std::printf("  pair %2d: ours %.1f / %.1f ms, peer %.1f / %.1f ms\n", i + 1, ours.paint.back(),
-                        ours.frame.back(), peer.paint.back(), peer.frame.back());
+        if (g_verbose) {
+            std::printf("  round %2d:", i + 1);
+            for (const Side* side : sides)
+                std::printf("  %s %.1f / %.1f ms", side->name, side->paint.back(), side->frame.back());
+            std::printf("\n");
+        }
     }
-    for (const Side* side : {&ours, &peer})
-        std::printf("  %-22s first paint %7.1f ms, first frame %7.1f ms (medians)\n", side->name,
+    for (const Side* side : sides)
+        std::printf("  %-38s first paint %7.1f ms, first frame %7.1f ms (medians)\n", side->name,
                     Median(side->paint), Median(side->frame));
-    std::printf("  ratio, median of pairs: first paint %.2f, first frame %.2f (target <= 1.3)\n",
+    const Side& ours = *sides[0];
+    const Side& peer = *sides[1];
+    std::printf("  ratio to the minimal window, median of pairs: first paint %.2f, first frame %.2f (target "
+                "<= 1.3)\n",
                 MedianOfRatios(ours.paint, peer.paint), MedianOfRatios(ours.frame, peer.frame));
+    if (sides.size() > 2) {
+        const Side& floor = *sides[2];
+        std::printf(
+            "  the image library's load alone: %.2f / %.2f of the minimal window; the program: %.2f / %.2f "
+            "of the window with the library\n",
+            MedianOfRatios(floor.paint, peer.paint), MedianOfRatios(floor.frame, peer.frame),
+            MedianOfRatios(ours.paint, floor.paint), MedianOfRatios(ours.frame, floor.frame));
+    }
     std::printf("  load after: %s\n", LoadAverage().c_str());
     return true;
 }
@@ -260,6 +271,10 @@ int main(int argc, char** argv)
 
     Side ours{"DRAVIK Photo", program, {}, {}};
     Side peer{"minimal Qt main window", DRAVIK_STARTUP_PEER, {}, {}};
+    // The same window linked with the image library and starting it as the
+    // program does: what loading the library alone costs a start.
+    Side floor{"minimal window with the image library", DRAVIK_STARTUP_PEER_IMAGING, {}, {}};
+    const std::vector<Side*> sides = {&ours, &peer, &floor};
     // The program finds its frames and backgrounds in the working folder.
     const std::string workDir = DRAVIK_SOURCE_DIR "/data";
     QTemporaryDir shared;
@@ -274,8 +289,8 @@ int main(int argc, char** argv)
                 platform.isEmpty() ? "offscreen" : platform.constData(), benchphotos::Cores());
     bool ok = true;
     if (which != "second")
-        ok = RunCase(false, pairs, ours, peer, workDir, cacheDir, runtimeDir) && ok;
+        ok = RunCase(false, pairs, sides, workDir, cacheDir, runtimeDir) && ok;
     if (which != "first")
-        ok = RunCase(true, pairs, ours, peer, workDir, cacheDir, runtimeDir) && ok;
+        ok = RunCase(true, pairs, sides, workDir, cacheDir, runtimeDir) && ok;
     return ok ? 0 : 1;
 }

@@ -18,9 +18,18 @@
 
 #include "app/FirstPaintReport.h"
 
+#ifdef DRAVIK_PEER_WITH_IMAGE_LIBRARY
+#include <Magick++.h>
+#endif
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+#ifdef DRAVIK_PEER_WITH_IMAGE_LIBRARY
+    // Built twice: once with only Qt, once also loading and starting the
+    // image library, as the program does before its window.
+    Magick::InitializeMagick(nullptr);
+#endif
     QApplication::setApplicationName(QStringLiteral("DRAVIK Photo"));
     QApplication::setOrganizationName(QStringLiteral("DRAVIK Photo"));
 
