@@ -270,18 +270,20 @@ void Canvas::UpdateBackground()
         return;
     }
     QImage bitmap;
-    try {
-        Magick::Image img(Magick::Geometry(FormatString("%dx%d!", cw, ch)), Magick::Color("black"));
-        if (const Magick::Image* bg = Background(QSize(cw, ch))) {
+    // Without a picture the ground is plain black: no library picture of the
+    // canvas's size to make and convert (at start-up and at every resize).
+    if (const Magick::Image* bg = Background(QSize(cw, ch))) {
+        try {
+            Magick::Image img(Magick::Geometry(FormatString("%dx%d!", cw, ch)), Magick::Color("black"));
             Magick::Image scaled = *bg;
             scaled.scale(Magick::Geometry(FormatString("%dx%d!", cw, ch)));
             // Flattened onto the black ground, as the export does.
             img.classType(Magick::DirectClass);
             img.composite(scaled, 0, 0, Magick::OverCompositeOp);
+            bitmap = ImageToHBitmap(img, true);
+        } catch (const Magick::Exception&) {
+            bitmap = QImage();
         }
-        bitmap = ImageToHBitmap(img, true);
-    } catch (const Magick::Exception&) {
-        bitmap = QImage();
     }
     if (bitmap.isNull()) {
         bitmap = QImage(cw, ch, QImage::Format_ARGB32_Premultiplied);
