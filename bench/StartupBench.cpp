@@ -15,6 +15,12 @@
 // report switch) in its place.
 //
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise (xcb needs DISPLAY).
+//
+// The settings homes are made in TMPDIR (/tmp when unset). The program's
+// folder trees watch every folder from / down to the home, and the kernel's
+// first watch of a folder walks the entries it holds in its cache: a /tmp
+// with many (a build machine's) costs the program tens of milliseconds that
+// a home under /home does not. TMPDIR=/var/tmp/NAME gives a home like a user's.
 
 #include <cerrno>
 #include <cstdio>
@@ -285,8 +291,9 @@ int main(int argc, char** argv)
     chmod(runtimeDir.c_str(), 0700);
 
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    std::printf("%s against %s\nplatform %s, %d cores\n", ours.program.c_str(), peer.program.c_str(),
-                platform.isEmpty() ? "offscreen" : platform.constData(), benchphotos::Cores());
+    std::printf("%s against %s\nplatform %s, %d cores, settings homes in %s\n", ours.program.c_str(),
+                peer.program.c_str(), platform.isEmpty() ? "offscreen" : platform.constData(),
+                benchphotos::Cores(), qPrintable(QDir::tempPath()));
     bool ok = true;
     if (which != "second")
         ok = RunCase(false, pairs, sides, workDir, cacheDir, runtimeDir) && ok;
