@@ -105,15 +105,19 @@ void PhotoPrefetch::Work(const std::shared_ptr<Batch>& batch)
             const std::lock_guard<std::mutex> lock(g_hookMutex);
             hook = g_decodeHook;
         }
-        if (hook)
-            hook(request.path);
-        auto decoded = std::make_unique<PhotoTracker::Decoded>();
-        bool ok = PhotoTracker::DecodeForScreen(request.path, request.keepAtLeast, *decoded);
-        // A stopped decode may have returned part of the photo.
-        if (ImageLibraryStop::Requested())
-            ok = false;
-        if (!ok)
-            decoded.reset(); // freed here, by the thread that made it
+        std::unique_ptr<PhotoTracker::Decoded> decoded;
+        try {
+            if (hook)
+                hook(request.path);
+            decoded = std::make_unique<PhotoTracker::Decoded>();
+            // A stopped decode may have returned part of the photo.
+            if (!PhotoTracker::DecodeForScreen(request.path, request.keepAtLeast, *decoded) ||
+                ImageLibraryStop::Requested())
+                decoded.reset(); // freed here, by the thread that made it
+        } catch (const std::exception&) {
+            // Out of memory: the tracker tries again, and the window waits for no one.
+            decoded.reset();
+        }
         {
             const std::lock_guard<std::mutex> lock(batch->mutex);
             batch->photos[index].result = std::move(decoded);
