@@ -16,6 +16,7 @@
 #include "collage/CollageResources.h"
 #include "collage/FrameFiles.h"
 #include "collage/ImageSettingsDlg.h"
+#include "collage/PhotoPrefetch.h"
 #include "collage/PhotoTracker.h"
 #include "common/IFrameServices.h"
 #include "common/ImageHelpers.h"
@@ -109,12 +110,29 @@ std::shared_ptr<PhotoTracker> Canvas::FindTracker(int id) const
     return {};
 }
 
+void Canvas::DecodeAhead(const std::vector<CollageItem>& items)
+{
+    std::vector<PhotoPrefetch::Request> requests;
+    requests.reserve(items.size());
+    for (const CollageItem& item : items)
+        requests.push_back({item.path, PhotoTracker::LoadKeepSize(item, m_dZoom)});
+    if (!m_prefetch)
+        m_prefetch = std::make_unique<PhotoPrefetch>();
+    m_prefetch->Start(requests);
+}
+
 bool Canvas::AddTracker(int id)
 {
     auto tracker = std::make_shared<PhotoTracker>(m_pDoc);
     tracker->m_dZoom = m_dZoom;
+    PhotoTracker::DecodedSource ahead;
+    if (m_prefetch) {
+        ahead = [this](const QString& path, const QSize& keepAtLeast) {
+            return m_prefetch->Take(path, keepAtLeast);
+        };
+    }
     // Load renders and places at the tracker's zoom.
-    if (!tracker->Load(id))
+    if (!tracker->Load(id, ahead))
         return false;
     m_trackers.push_back(std::move(tracker));
     update();
@@ -154,6 +172,9 @@ void Canvas::RemoveTracker(int id)
 
 void Canvas::RemoveAllTrackers()
 {
+    // Nothing decoded for an earlier file is used for the next.
+    if (m_prefetch)
+        m_prefetch->Cancel();
     m_trackers.clear();
     m_nSelected = -1;
     update();

@@ -19,6 +19,8 @@
 
 class CView;
 class CZarnovaDoc;
+class CollageItem;
+class PhotoPrefetch;
 class PhotoTracker;
 
 // The collage shown and edited at one zoom (never above 1.0): the only owner of the photo
@@ -35,6 +37,9 @@ public:
     ~Canvas() override;
 
     // Operations the view calls for the document's hints.
+    // Starts decoding the photos of records about to be added (a collage file being read),
+    // for the trackers AddTracker makes of them at the present zoom.
+    void DecodeAhead(const std::vector<CollageItem>& items);
     bool AddTracker(int id);
     void RefreshTracker(bool outlineOnly, int id);
     void RemoveTracker(int id);
@@ -111,4 +116,6 @@ private:
     Magick::Image m_background; // reduced screen copy; invalid when it could not be read
     QSize m_backgroundFull;     // the background's size at full resolution
     QString m_strBackgroundShown; // the path the shown bitmap was made from
+    // Decodes ahead for a collage file being read; made at the first DecodeAhead.
+    std::unique_ptr<PhotoPrefetch> m_prefetch;
 };

@@ -33,6 +33,14 @@ QSize KeepSize(const QSize& box)
             static_cast<int>(std::ceil(box.height() * kKeepMargin))};
 }
 
+// The item's size for Load: a damaged size is treated like no size at all.
+QSize LoadSize(const CollageItem& item)
+{
+    if (item.width < 1 || item.height < 1)
+        return {350, 300};
+    return {item.width, item.height};
+}
+
 // Every tracker alive, for FindDecoded. User-interface thread only, as the trackers are.
 std::vector<const PhotoTracker*>& LiveTrackers()
 {
@@ -71,16 +79,12 @@ CollageItem* PhotoTracker::GetItem() const
     return m_pDoc ? m_pDoc->m_items.Find(m_nItemId) : nullptr;
 }
 
-// Decodes the item's photo into m_image, reduced when it is far larger than keepAtLeast, and
-// learns its full size. The full picture is not kept: a camera photo is ~100 MB decoded.
-bool PhotoTracker::DecodePhoto(const QSize& keepAtLeast)
+// The full picture is not kept: a camera photo is ~100 MB decoded.
+bool PhotoTracker::DecodeForScreen(const QString& path, const QSize& keepAtLeast, Decoded& out)
 {
-    const CollageItem* item = GetItem();
-    if (!item)
-        return false;
     Magick::Image photo;
     QSize full;
-    if (!LoadImageReduced(photo, item->path, 0, keepAtLeast, &full))
+    if (!LoadImageReduced(photo, path, 0, keepAtLeast, &full))
         return false;
     if (full.isEmpty())
         full = QSize(static_cast<int>(photo.columns()), static_cast<int>(photo.rows()));
@@ -95,13 +99,39 @@ bool PhotoTracker::DecodePhoto(const QSize& keepAtLeast)
     } catch (const std::exception&) {
         return false;
     }
-    m_image = photo;
-    m_fullSize = full;
-    m_strDecodedPath = item->path;
+    out.image = photo;
+    out.fullSize = full;
     return true;
 }
 
-bool PhotoTracker::Load(int id)
+// Decodes the item's photo into m_image, reduced when it is far larger than keepAtLeast, and
+// learns its full size; a photo `ahead` has ready is taken instead.
+bool PhotoTracker::DecodePhoto(const QSize& keepAtLeast, const DecodedSource& ahead)
+{
+    const CollageItem* item = GetItem();
+    if (!item)
+        return false;
+    const QString path = item->path;
+    std::optional<Decoded> decoded = ahead ? ahead(path, keepAtLeast) : std::nullopt;
+    if (!decoded) {
+        decoded.emplace();
+        if (!DecodeForScreen(path, keepAtLeast, *decoded))
+            return false;
+    }
+    m_image = decoded->image;
+    m_fullSize = decoded->fullSize;
+    m_strDecodedPath = path;
+    return true;
+}
+
+QSize PhotoTracker::LoadKeepSize(const CollageItem& item, double zoom)
+{
+    const QSize size = LoadSize(item);
+    return KeepSize(QSize(std::max(1, static_cast<int>(size.width() * zoom)),
+                          std::max(1, static_cast<int>(size.height() * zoom))));
+}
+
+bool PhotoTracker::Load(int id, const DecodedSource& ahead)
 {
     if (!m_pDoc)
         return false;
@@ -112,14 +142,9 @@ bool PhotoTracker::Load(int id)
         m_nItemId = previousId;
         return false;
     }
-    int w = item->width, h = item->height;
-    // A damaged size is treated like no size at all.
-    if (w < 1 || h < 1) {
-        w = 350;
-        h = 300;
-    }
-    const QSize box(std::max(1, static_cast<int>(w * m_dZoom)), std::max(1, static_cast<int>(h * m_dZoom)));
-    if (!DecodePhoto(KeepSize(box))) {
+    const QSize size = LoadSize(*item);
+    const int w = size.width(), h = size.height();
+    if (!DecodePhoto(LoadKeepSize(*item, m_dZoom), ahead)) {
         m_nItemId = previousId;
         return false;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -28,10 +31,27 @@ public:
     explicit PhotoTracker(CZarnovaDoc* doc);
     ~PhotoTracker() override;
 
-    // Binds the tracker to the item, decodes its photo, sizes an item that has no size yet and
-    // builds and places the screen picture. False (the item untouched) when there is no
-    // document or item, or the photo cannot be decoded or built.
-    bool Load(int id);
+    // A photo decoded for the screen, and its upright size at full resolution.
+    struct Decoded
+    {
+        Magick::Image image;
+        QSize fullSize;
+    };
+    // Gives the photo at `path` decoded for `keepAtLeast` when it has it ready; none when the
+    // tracker must decode the photo itself.
+    using DecodedSource =
+        std::function<std::optional<Decoded>(const QString& path, const QSize& keepAtLeast)>;
+
+    // Binds the tracker to the item, decodes its photo (or takes it from `ahead`), sizes an
+    // item that has no size yet and builds and places the screen picture. False (the item
+    // untouched) when there is no document or item, or the photo cannot be decoded or built.
+    bool Load(int id, const DecodedSource& ahead = {});
+    // The size Load decodes the item's photo for at `zoom`.
+    static QSize LoadKeepSize(const CollageItem& item, double zoom);
+    // The photo at `path` as Load keeps it for `keepAtLeast`: reduced when it is far larger.
+    // Any thread: it touches no tracker. The picture is made under the calling thread's
+    // library thread limit, so it may be worked on only by threads with at most that limit.
+    static bool DecodeForScreen(const QString& path, const QSize& keepAtLeast, Decoded& out);
 
     // The item picture for a box of width x height (at least 1 x 1), from the kept screen copy
     // of the photo when it is large enough. False, out untouched, when there is no photo or
@@ -97,7 +117,7 @@ public:
     bool m_bHideRotateHandle = false;
 
 private:
-    bool DecodePhoto(const QSize& keepAtLeast);
+    bool DecodePhoto(const QSize& keepAtLeast, const DecodedSource& ahead = {});
     // Throws the image library's exceptions.
     bool BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out,
                    bool keepFramePicture);

@@ -16,6 +16,8 @@ namespace {
 
 // Leases alive on this thread (nested requests do not count again).
 thread_local int t_leases = 0;
+// Open NoWaitScopes on this thread.
+thread_local int t_noWait = 0;
 
 std::atomic<DecodeBudget*> g_testBudget{nullptr};
 
@@ -94,7 +96,27 @@ std::int64_t DecodeBudget::PictureCost(const QSize& size)
     return std::int64_t(size.width()) * size.height() * 10;
 }
 
+DecodeBudget::NoWaitScope::NoWaitScope()
+{
+    ++t_noWait;
+}
+
+DecodeBudget::NoWaitScope::~NoWaitScope()
+{
+    --t_noWait;
+}
+
 DecodeBudget::Lease DecodeBudget::Acquire(std::int64_t bytes)
+{
+    return Request(bytes, t_noWait == 0);
+}
+
+DecodeBudget::Lease DecodeBudget::TryAcquire(std::int64_t bytes)
+{
+    return Request(bytes, false);
+}
+
+DecodeBudget::Lease DecodeBudget::Request(std::int64_t bytes, bool wait)
 {
     if (t_leases > 0) {
         ++t_leases;
@@ -107,6 +129,15 @@ DecodeBudget::Lease DecodeBudget::Acquire(std::int64_t bytes)
     // the workers make room for it.
     const QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread()) {
+        m_held += bytes;
+        ++t_leases;
+        return Lease(this, bytes);
+    }
+    if (!wait) {
+        // Not before those already waiting, or a stream of tries would pass
+        // over them for ever.
+        if (!m_waiting.empty() || (m_held != 0 && m_held + bytes > m_total))
+            return Lease();
         m_held += bytes;
         ++t_leases;
         return Lease(this, bytes);

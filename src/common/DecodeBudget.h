@@ -71,8 +71,22 @@ public:
     static std::int64_t PictureCost(const QSize& size);
 
     // Waits until `bytes` fit (see above). Granted at once when this thread
-    // already holds a lease.
+    // already holds a lease. Inside a NoWaitScope, the same as TryAcquire.
     Lease Acquire(std::int64_t bytes);
+    // As Acquire without the wait: refused at once unless `bytes` fit now and
+    // no earlier request is waiting, for work that has another place to go.
+    Lease TryAcquire(std::int64_t bytes);
+
+    // While alive, the Acquire calls of this thread (the readers' included)
+    // never wait: each is a TryAcquire. Scopes nest.
+    class NoWaitScope
+    {
+    public:
+        NoWaitScope();
+        ~NoWaitScope();
+        NoWaitScope(const NoWaitScope&) = delete;
+        NoWaitScope& operator=(const NoWaitScope&) = delete;
+    };
 
     std::int64_t Total() const { return m_total; }
     std::int64_t HeldBytes() const;
@@ -80,6 +94,7 @@ public:
     int Waiting() const;
 
 private:
+    Lease Request(std::int64_t bytes, bool wait);
     void Release(std::int64_t bytes);
 
     const std::int64_t m_total;

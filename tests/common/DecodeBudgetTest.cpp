@@ -165,6 +165,59 @@ TEST(DecodeBudgetTest, NestedRequestOnTheSameThreadIsNotCountedAgain)
     EXPECT_TRUE(again);
 }
 
+// Runs `work` on a thread of its own whose stop flag is raised if it ever
+// waits in the budget, so that a faulty try fails instead of hanging; true
+// when it never waited.
+bool RunWithoutWaiting(DecodeBudget& budget, const std::function<void()>& work)
+{
+    const int waitingBefore = budget.Waiting();
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    bool waited = false;
+    std::thread worker([&] {
+        const ImageLibraryStop::Scope scope(stop);
+        work();
+        done = true;
+    });
+    while (!done) {
+        if (budget.Waiting() > waitingBefore) {
+            waited = true;
+            stop = true;
+        }
+        std::this_thread::yield();
+    }
+    worker.join();
+    return !waited;
+}
+
+TEST(DecodeBudgetTest, TryIsRefusedAtOnceWhenTheRoomIsHeldOrOthersWaitFirst)
+{
+    DecodeBudget budget(100);
+    Requester holder(budget, 70);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.granted); }, kWaitMs));
+    bool fits = false, tooLarge = true, behindWaiter = true;
+    std::int64_t heldWithTry = 0;
+    EXPECT_TRUE(RunWithoutWaiting(budget, [&] {
+        const DecodeBudget::Lease lease = budget.TryAcquire(30);
+        fits = bool(lease);
+        heldWithTry = budget.HeldBytes();
+    }));
+    EXPECT_TRUE(fits);
+    EXPECT_EQ(heldWithTry, 100);
+    EXPECT_TRUE(RunWithoutWaiting(budget, [&] { tooLarge = bool(budget.TryAcquire(31)); }));
+    EXPECT_FALSE(tooLarge);
+    EXPECT_EQ(budget.HeldBytes(), 70);
+
+    Requester waiter(budget, 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
+    // 10 would fit, but the waiting request came first.
+    EXPECT_TRUE(RunWithoutWaiting(budget, [&] { behindWaiter = bool(budget.TryAcquire(10)); }));
+    EXPECT_FALSE(behindWaiter);
+    EXPECT_EQ(budget.Waiting(), 1);
+    holder.release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(waiter.granted); }, kWaitMs));
+}
+
 // The readers wait for room like any other request: with the whole budget
 // held elsewhere, each one waits until its stop flag ends it, and reads once
 // the room is given back.
@@ -258,6 +311,29 @@ TEST_F(ReadersUnderBudgetTest, PictureLeaseCoversTheReadsOfItsThread)
     EXPECT_EQ(leased, DecodeBudget::PictureCost(QSize(200, 10)) + QFileInfo(path).size());
     EXPECT_TRUE(read);
     EXPECT_EQ(image.columns(), 200u);
+    EXPECT_EQ(m_budget.HeldBytes(), 0);
+}
+
+TEST_F(ReadersUnderBudgetTest, ReaderInsideNoWaitScopeIsRefusedAtOnceAndReadsWhenThereIsRoom)
+{
+    const QString path =
+        support::WriteIn(m_dir, "c.jpg", support::Encode(support::SolidPicture(300, 200, "green"), "JPEG"));
+    const auto read = [&] {
+        bool ok = false;
+        const bool neverWaited = RunWithoutWaiting(m_budget, [&] {
+            const DecodeBudget::NoWaitScope noWait;
+            Magick::Image image;
+            ok = LoadImageReduced(image, path, 0, QSize(40, 40), nullptr);
+        });
+        EXPECT_TRUE(neverWaited) << "the reader waited for room";
+        return ok;
+    };
+    {
+        Requester holder(m_budget, 1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.granted); }, kWaitMs));
+        EXPECT_FALSE(read());
+    }
+    EXPECT_TRUE(read());
     EXPECT_EQ(m_budget.HeldBytes(), 0);
 }
 
