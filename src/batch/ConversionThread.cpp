@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -25,6 +22,7 @@
 #include "framework/ImageLibraryLimits.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/PixelMemory.h"
+#include "framework/ThreadPriority.h"
 
 namespace {
 
@@ -67,19 +65,6 @@ ConvertResult ConvertOne(const ConversionJob& job, const QString& path, const Wr
 std::string OutputOf(const ConversionJob& job, const QString& path)
 {
     return OutputPath(WideToAnsi(job.m_strExt), WideToAnsi(path), WideToAnsi(job.m_strOutputFolder));
-}
-
-// A conversion is background work: its threads yield to the user-interface
-// thread, which otherwise waits behind eight busy file threads for tens of
-// milliseconds at a time on a loaded machine. On Linux the nice value is per
-// thread and inherited: the file threads and the library's threads that this
-// thread starts run lowered too.
-void LowerConversionPriority()
-{
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, 0, std::min(nice + 5, 19));
 }
 
 QString FailureLine(const QString& path, const ConvertResult& result)
@@ -246,7 +231,10 @@ int ChooseWorkers(const ConversionJob& job)
 
 void ConversionThread::Run::Main()
 {
-    LowerConversionPriority();
+    // The user-interface thread otherwise waits behind eight busy file
+    // threads for tens of milliseconds at a time on a loaded machine; the
+    // file threads this thread starts inherit the lowered priority.
+    LowerThreadPriority();
     const ConversionJob& all = *job;
     if (all.m_bCurrentOnly) {
         total = 1;

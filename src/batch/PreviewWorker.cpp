@@ -1,8 +1,5 @@
 #include "batch/PreviewWorker.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QBuffer>
 #include <QFileInfo>
 
@@ -12,6 +9,7 @@
 #include "framework/CArchiveException.h"
 #include "framework/ImageLibraryLimits.h"
 #include "framework/ImageLibraryStop.h"
+#include "framework/ThreadPriority.h"
 
 using Magick::Quantum;
 
@@ -147,7 +145,7 @@ void PreviewWorker::Run()
     // when the machine is busy: the builds (and the library's threads they
     // start, which inherit it) run at a lower priority.
     ImageLibraryLimits::SetThreadLimit(std::max(1, ImageLibraryLimits::HardwareThreads() - 1));
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+    LowerThreadPriority();
     const PreviewStops stops{&m_stopDecode, &m_stopBuild};
 
     // Under m_mutex: what a finished build tells about the photos still to

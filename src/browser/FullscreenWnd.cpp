@@ -1,12 +1,9 @@
 #include "browser/FullscreenWnd.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <utility>
 
 #include <QGuiApplication>
@@ -22,6 +19,8 @@
 #include "framework/ImageLibraryStop.h"
 #include "framework/MenuResource.h"
 #include "framework/PoolTask.h"
+#include "framework/ThreadPriority.h"
+#include "framework/WorkerHook.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -36,17 +35,7 @@ constexpr int kDecodeThreads = 2;
 
 const QEvent::Type kPictureReady = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-std::mutex& HookMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-FullscreenWnd::DecodeHook& Hook()
-{
-    static FullscreenWnd::DecodeHook hook;
-    return hook;
-}
+WorkerHook<FullscreenWnd::DecodeHook> g_decodeHook;
 
 // The size of a picture of `full` size scaled to cover `screen`, both sides
 // at least the screen's; never above `full`.
@@ -91,8 +80,7 @@ FullscreenWnd::~FullscreenWnd()
 
 void FullscreenWnd::SetDecodeHook(DecodeHook hook)
 {
-    const std::lock_guard<std::mutex> lock(HookMutex());
-    Hook() = std::move(hook);
+    g_decodeHook.Exchange(std::move(hook));
 }
 
 int FullscreenWnd::OnCreate(QWidget* over)
@@ -146,7 +134,7 @@ void FullscreenWnd::LoadCurrent()
     m_decoders->start(new PoolTask([this, job, generation, path, screen] {
         // The user-interface thread goes first: the decode
         // (and the library's threads it starts, which inherit it) runs lower.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+        LowerThreadPriority();
         std::unique_ptr<Decoded> decoded;
         {
             const ImageLibraryStop::Scope scope(job->stop);
@@ -163,15 +151,8 @@ void FullscreenWnd::LoadCurrent()
 
 std::unique_ptr<FullscreenWnd::Decoded> FullscreenWnd::Decode(const QString& path, const QSize& screen)
 {
-    {
-        DecodeHook hook;
-        {
-            const std::lock_guard<std::mutex> lock(HookMutex());
-            hook = Hook();
-        }
-        if (hook)
-            hook(path);
-    }
+    if (const DecodeHook hook = g_decodeHook.Get())
+        hook(path);
     auto decoded = std::make_unique<Decoded>();
     // A picture decoded with only a warning (a JPEG missing its last bytes, a
     // PNG with a known-incorrect profile) is kept; the reader takes regular

@@ -1,11 +1,7 @@
 #include "browser/ThumbnailLoad.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <exception>
-#include <mutex>
 #include <utility>
 
 #include <QCoreApplication>
@@ -18,43 +14,12 @@
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/PoolTask.h"
+#include "framework/ThreadPriority.h"
+#include "framework/WorkerHook.h"
 
 namespace {
 
-std::mutex& HookMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-ThumbnailLoad::DecodeHook& Hook()
-{
-    static ThumbnailLoad::DecodeHook hook;
-    return hook;
-}
-
-// A copy, so that the hook may be replaced while decoders run.
-ThumbnailLoad::DecodeHook CurrentHook()
-{
-    const std::lock_guard<std::mutex> lock(HookMutex());
-    return Hook();
-}
-
-// Decoding is background work: its threads yield to the user-interface
-// thread and to a load's scan, so that neither waits behind eight busy
-// decoders on a loaded machine. On Linux the nice value is per thread; the
-// pool's threads only ever decode, so it is raised once and kept.
-void LowerDecodePriority()
-{
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, 0, std::min(nice + 5, 19));
-}
+WorkerHook<ThumbnailLoad::DecodeHook> g_decodeHook;
 
 QString FileName(const QString& path)
 {
@@ -75,8 +40,7 @@ ThumbnailLoad::~ThumbnailLoad() = default;
 
 void ThumbnailLoad::SetDecodeHook(DecodeHook hook)
 {
-    const std::lock_guard<std::mutex> lock(HookMutex());
-    Hook() = std::move(hook);
+    g_decodeHook.Exchange(std::move(hook));
 }
 
 void ThumbnailLoad::Stop()
@@ -85,7 +49,8 @@ void ThumbnailLoad::Stop()
     m_queue.Clear();
 }
 
-std::function<void()> ThumbnailLoad::Task(const std::shared_ptr<ThumbnailLoad>& self, std::function<void()> work)
+std::function<void()> ThumbnailLoad::Task(const std::shared_ptr<ThumbnailLoad>& self,
+                                          std::function<void()> work)
 {
     // The count drops when the last copy of the task goes: after it ran, or
     // when the pool deletes it unrun.
@@ -156,7 +121,9 @@ void ThumbnailLoad::Fill(const std::shared_ptr<ThumbnailLoad>& self, const QStri
 
 void ThumbnailLoad::Decode()
 {
-    LowerDecodePriority();
+    // Yields to the user-interface thread and to a load's scan, so that
+    // neither waits behind eight busy decoders on a loaded machine.
+    LowerThreadPriority();
     for (;;) {
         if (m_bStop.load())
             return;
@@ -171,7 +138,7 @@ void ThumbnailLoad::Decode()
             // A stop ends the decode at its next progress report; what such a
             // decode gave (written into this load's own list) is never shown.
             const ImageLibraryStop::Scope scope(m_bStop);
-            const DecodeHook hook = CurrentHook();
+            const DecodeHook hook = g_decodeHook.Get();
             try {
                 if (hook)
                     hook(path, false);

@@ -12,11 +12,11 @@
 #include "framework/ImageLibraryLimits.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/PoolTask.h"
+#include "framework/WorkerHook.h"
 
 namespace {
 
-std::mutex g_hookMutex;
-PhotoPrefetch::DecodeHook g_decodeHook;
+WorkerHook<PhotoPrefetch::DecodeHook> g_decodeHook;
 
 } // namespace
 
@@ -57,8 +57,7 @@ PhotoPrefetch::~PhotoPrefetch()
 
 PhotoPrefetch::DecodeHook PhotoPrefetch::SetDecodeHookForTesting(DecodeHook hook)
 {
-    const std::lock_guard<std::mutex> lock(g_hookMutex);
-    return std::exchange(g_decodeHook, std::move(hook));
+    return g_decodeHook.Exchange(std::move(hook));
 }
 
 void PhotoPrefetch::Start(const std::vector<Request>& requests)
@@ -100,11 +99,7 @@ void PhotoPrefetch::Work(const std::shared_ptr<Batch>& batch)
             batch->photos[index].state = Batch::State::Running;
             request = batch->photos[index].request;
         }
-        DecodeHook hook;
-        {
-            const std::lock_guard<std::mutex> lock(g_hookMutex);
-            hook = g_decodeHook;
-        }
+        const DecodeHook hook = g_decodeHook.Get();
         std::unique_ptr<PhotoTracker::Decoded> decoded;
         try {
             if (hook)

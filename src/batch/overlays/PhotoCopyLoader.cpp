@@ -1,11 +1,7 @@
 #include "batch/overlays/PhotoCopyLoader.h"
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <QEvent>
 #include <QThreadPool>
@@ -13,6 +9,8 @@
 #include "common/ImageHelpers.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/PoolTask.h"
+#include "framework/ThreadPriority.h"
+#include "framework/WorkerHook.h"
 
 namespace {
 
@@ -22,17 +20,7 @@ const QEvent::Type kCopyReady = static_cast<QEvent::Type>(QEvent::registerEventT
 // library's reader) may still run beside the newest one.
 constexpr int kDecodeThreads = 2;
 
-std::mutex& HookMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-PhotoCopyLoader::DecodeHook& Hook()
-{
-    static PhotoCopyLoader::DecodeHook hook;
-    return hook;
-}
+WorkerHook<PhotoCopyLoader::DecodeHook> g_decodeHook;
 
 } // namespace
 
@@ -51,8 +39,7 @@ PhotoCopyLoader::~PhotoCopyLoader()
 
 PhotoCopyLoader::DecodeHook PhotoCopyLoader::SetDecodeHookForTesting(DecodeHook hook)
 {
-    const std::lock_guard<std::mutex> lock(HookMutex());
-    return std::exchange(Hook(), std::move(hook));
+    return g_decodeHook.Exchange(std::move(hook));
 }
 
 bool PhotoCopyLoader::Idle() const
@@ -69,18 +56,13 @@ void PhotoCopyLoader::Request(const QString& path, const QSize& minSize, std::ui
     m_pool->start(new PoolTask([this, job, path, minSize, ticket, generation] {
         // The user-interface thread goes first: the decode
         // (and the library's threads it starts, which inherit it) runs lower.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
+        LowerThreadPriority();
         auto copy = std::make_unique<Copy>();
         copy->ticket = ticket;
         copy->generation = generation;
         {
             const ImageLibraryStop::Scope scope(job->stop);
-            DecodeHook hook;
-            {
-                const std::lock_guard<std::mutex> lock(HookMutex());
-                hook = Hook();
-            }
-            if (hook)
+            if (const DecodeHook hook = g_decodeHook.Get())
                 hook(path);
             Magick::Image image;
             copy->ok = LoadImageReduced(image, path, 0, minSize, nullptr) && !ImageLibraryStop::Requested() &&
