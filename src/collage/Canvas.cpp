@@ -259,7 +259,7 @@ const Magick::Image* Canvas::Background(QSize size)
         m_background = Magick::Image(); // the old copy goes before the new one is decoded
         Magick::Image img;
         QSize full;
-        if (LoadImageReduced(img, ResolveStoredPath(path), 4, size, &full)) {
+        if (LoadImageReduced(img, ResolveStoredPath(path), kBifPrefix, size, &full)) {
             m_background = img;
             m_backgroundFull = full.isEmpty() ? QSize(static_cast<int>(img.columns()), static_cast<int>(img.rows()))
                                               : full;

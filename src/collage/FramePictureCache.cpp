@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kBifPrefix = 4;
 // The decoded copy has this much room over the frame it was first decoded for, so small
 // resizes and zoom changes derive from it instead of decoding again.
 constexpr double kKeepMargin = 1.5;

@@ -21,8 +21,6 @@ namespace {
 // The library's channel scaling macros name Quantum unqualified.
 using Magick::Quantum;
 
-constexpr int kBifPrefix = 4;
-
 // The whole file from `prefix` on, read once straight into the buffer the
 // decoder reads: the blob takes the memory over, so the bytes are never
 // copied. Only a regular file of at most the picture bound is read.

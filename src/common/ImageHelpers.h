@@ -26,10 +26,13 @@
 // within the picture size bound are read.
 bool LoadImageFile(Magick::Image& image, const QString& path);
 
-// As LoadImageFile, for *.bif pictures: the first four bytes are skipped.
+// The bytes before the picture in a *.bif file.
+inline constexpr int kBifPrefix = 4;
+
+// As LoadImageFile, for *.bif pictures: the first kBifPrefix bytes are skipped.
 bool LoadBifImage(Magick::Image& image, const QString& path);
 
-// As LoadImageFile (prefix 0) or LoadBifImage (prefix 4), for callers that
+// As LoadImageFile (prefix 0) or LoadBifImage (prefix kBifPrefix), for callers that
 // only need the picture at `minSize` or below; the caller scales the rest. A
 // picture at least twice `minSize` on both sides comes back smaller, never
 // below `minSize`: JPEG data decoded reduced by the decoder, a PNG (not

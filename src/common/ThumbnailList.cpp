@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kBifPrefix = 4;
-
 // The size the library fits `size` into a w x h box with, aspect kept.
 QSize FitSize(const QSize& size, int w, int h)
 {

@@ -9,15 +9,14 @@
 #include <QString>
 
 class QPainter;
+namespace Magick {
+class Image;
+}
 
 // An image list of cell-sized pictures with 24-bit colour and no mask. Loader
 // threads replace entries while the user-interface thread draws them: replace,
 // resize and draw are serialised by one lock. Creation happens on the
 // user-interface thread before any worker uses the list.
-namespace Magick {
-class Image;
-}
-
 class ThumbnailList
 {
 public:
