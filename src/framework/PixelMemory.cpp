@@ -41,11 +41,12 @@ namespace {
 constexpr std::uintptr_t kPage = 4096;
 // Address space only: pages are the system's until touched. Far above the
 // library's 4 GiB memory limit times the workers of a conversion.
-constexpr std::size_t kRangeBytes = std::size_t(64) << 30;
+[[maybe_unused]] constexpr std::size_t kRangeBytes = std::size_t(64) << 30;
 // A give-back madvises this much at a time, so a scope that opens meanwhile
 // stops it soon.
 constexpr std::size_t kReturnStep = std::size_t(64) << 20;
 
+// (Unused under a sanitizer, whose allocator serves every block.)
 // Set once by ApplyProcessPolicy, before any thread; read without a lock by
 // every free to tell the range's blocks from the C library's.
 std::atomic<std::uintptr_t> g_base{0};
@@ -70,10 +71,10 @@ struct BlockRange
     std::int64_t usedBytes = 0;
 };
 // Never destroyed: blocks are freed until the process's very end.
-alignas(BlockRange) unsigned char g_rangeStorage[sizeof(BlockRange)];
+[[maybe_unused]] alignas(BlockRange) unsigned char g_rangeStorage[sizeof(BlockRange)];
 BlockRange* g_range = nullptr;
 
-bool InRange(const void* block)
+[[maybe_unused]] bool InRange(const void* block)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     return address >= g_base.load(std::memory_order_relaxed) &&
@@ -107,7 +108,7 @@ void InsertFree(BlockRange& range, std::uintptr_t address, std::size_t size, boo
 
 // A block of at least `bytes` from the range, or null (the C library serves
 // it then). `zeroed`: its pages are untouched since mapped or given back.
-void* TakeLarge(std::size_t bytes, bool* zeroed)
+[[maybe_unused]] void* TakeLarge(std::size_t bytes, bool* zeroed)
 {
     BlockRange* range = g_range;
     if (!range)
@@ -155,7 +156,7 @@ void* TakeLarge(std::size_t bytes, bool* zeroed)
     }
 }
 
-std::size_t UsableSize(const void* block)
+[[maybe_unused]] std::size_t UsableSize(const void* block)
 {
     const std::lock_guard<std::mutex> lock(g_range->mutex);
     const auto it = g_range->used.find(reinterpret_cast<std::uintptr_t>(block));
@@ -164,7 +165,7 @@ std::size_t UsableSize(const void* block)
     return it->second;
 }
 
-void FreeLarge(void* block)
+[[maybe_unused]] void FreeLarge(void* block)
 {
     BlockRange& range = *g_range;
     const auto address = reinterpret_cast<std::uintptr_t>(block);
