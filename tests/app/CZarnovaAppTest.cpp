@@ -679,6 +679,7 @@ TEST_F(StartedApp, SessionSaveAsksForARestartAndKeepsTheWorkWithoutAsking)
     EXPECT_TRUE(QFileInfo::exists(theApp.m_autosave->CopyPath(batchDoc)));
     EXPECT_TRUE(messages.messages.empty());
     batchDoc->SetModifiedFlag(false);
+    theApp.m_autosave->WaitForWrites();
     EXPECT_FALSE(QFileInfo::exists(theApp.m_autosave->CopyPath(batchDoc)));
 }
 
@@ -720,6 +721,7 @@ TEST_F(StartedApp, CollageRestoredFromItsCopyShowsItsBackgroundAtOnce)
     doc->m_strBackground = bif;
     doc->SetModifiedFlag(true);
     theApp.m_autosave->SaveNow();
+    theApp.m_autosave->WaitForWrites();
     const QString copy = theApp.m_autosave->CopyPath(doc);
     const QByteArray copyBytes = support::ReadFile(copy);
     const QByteArray noteBytes = support::ReadFile(copy + ".path");
