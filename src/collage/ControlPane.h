@@ -47,7 +47,7 @@ public:
     static ThumbnailHook SetThumbnailHookForTesting(ThumbnailHook hook);
     void AdjustLayout();
 
-    // The export's 21 file types, in order.
+    // The export's file types that this library can write, in their order.
     static std::vector<FileDialogFilter> SaveFileTypes();
     // The output path for a chosen name: one without extension gets the type's first.
     static QString WithTypeExtension(const QString& path, int filterIndex);
