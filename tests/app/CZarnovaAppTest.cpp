@@ -454,6 +454,13 @@ TEST_F(StartedApp, LookIsSetBeforeAnyWindow)
             << control->metaObject()->className();
 }
 
+// Settings without a look: the start-up shows look 219 and writes it down.
+TEST_F(StartedApp, LookIsWrittenBackAtStart)
+{
+    QSettings stored(QStringLiteral("DRAVIK Photo"), QStringLiteral("DRAVIK Photo"));
+    EXPECT_EQ(stored.value(QStringLiteral("ApplicationLook")).toInt(), 219);
+}
+
 TEST_F(StartedApp, UnknownLookGivesOffice2007AndIsKeptUnchanged)
 {
     Frame()->OnCommand(ID_VIEW_APPLOOK_OFF_2007_SILVER);
