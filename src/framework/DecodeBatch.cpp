@@ -17,6 +17,7 @@ namespace {
 const QEvent::Type kPiecesDone = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 WorkerHook<DecodeBatch::Hook> g_workerHook;
+std::atomic<int> g_workersForTesting{0};
 
 } // namespace
 
@@ -38,7 +39,8 @@ struct DecodeBatch::Done
 DecodeBatch::DecodeBatch(QObject* parent)
     : QObject(parent), m_pool(std::make_unique<QThreadPool>()), m_queue(this, kPiecesDone)
 {
-    m_pool->setMaxThreadCount(std::max(1, ImageLibraryLimits::HardwareThreads() - 1));
+    const int workers = g_workersForTesting;
+    m_pool->setMaxThreadCount(workers > 0 ? workers : std::max(1, ImageLibraryLimits::HardwareThreads() - 1));
 }
 
 DecodeBatch::~DecodeBatch()
@@ -51,6 +53,11 @@ DecodeBatch::~DecodeBatch()
 DecodeBatch::Hook DecodeBatch::SetWorkerHookForTesting(Hook hook)
 {
     return g_workerHook.Exchange(std::move(hook));
+}
+
+int DecodeBatch::SetWorkersForTesting(int workers)
+{
+    return g_workersForTesting.exchange(std::max(0, workers));
 }
 
 DecodeBatch::Ticket DecodeBatch::Start(Work work, Finish failed)

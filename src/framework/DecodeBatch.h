@@ -53,6 +53,9 @@ public:
     // Called on the worker right before each piece. Tests only.
     using Hook = std::function<void()>;
     static Hook SetWorkerHookForTesting(Hook hook);
+    // Batches made from now on have this many workers (0: as many as the CPUs give); returns
+    // the number before. Tests only, so that side-by-side work runs on a machine of two CPUs.
+    static int SetWorkersForTesting(int workers);
 
 protected:
     bool event(QEvent* event) override;
