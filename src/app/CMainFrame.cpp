@@ -147,11 +147,14 @@ int CMainFrame::OnCreate(CCreateContext* pContext)
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/res/icon128.svg")));
     // The start-up sets the stored look's style before any window exists:
-    // setting it again here would re-polish every pane made so far.
-    if (LookStyle::IsCurrent(theApp.m_nAppLook))
+    // setting it again here would re-polish every pane made so far. The
+    // value is written back either way, as every start does.
+    if (LookStyle::IsCurrent(theApp.m_nAppLook)) {
         LookStyle::ApplyStyleSheet();
-    else
+        theApp.WriteProfileInt(QString(), kAppLookEntry, static_cast<int>(theApp.m_nAppLook));
+    } else {
         OnApplicationLook(theApp.m_nAppLook);
+    }
 
     if (!CreateMenuBar())
         return -1;

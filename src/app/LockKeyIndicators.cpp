@@ -60,12 +60,6 @@ LockKeyState LockKeyIndicators::ReadX11()
     return state;
 }
 
-void LockKeyIndicators::SetReader(Reader reader)
-{
-    m_reader = std::move(reader);
-    Poll();
-}
-
 void LockKeyIndicators::Poll()
 {
     const LockKeyState state = m_reader ? m_reader() : LockKeyState{};

@@ -29,7 +29,6 @@ public:
     // Reads the keys through XKB on X11; every key off on other platforms.
     static LockKeyState ReadX11();
 
-    void SetReader(Reader reader);
     void Poll();
     QLabel* Label(unsigned indicatorId) const;
 

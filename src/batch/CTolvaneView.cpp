@@ -286,11 +286,13 @@ void CTolvaneView::DrawObjects(QPainter* painter, bool withTrackers) const
             object.Draw(painter);
         } catch (const std::exception& e) {
             // The overlay is skipped; the rest of the preview still shows.
-            ShowBatchStatus(
-                QStringLiteral("%1 %2 could not be drawn: %3")
+            // The library's words go to the log.
+            const QString message =
+                QStringLiteral("%1 %2 could not be drawn.")
                     .arg(i < CTolvaneDoc::kPhotoObjects ? QStringLiteral("Photo") : QStringLiteral("Text"))
-                    .arg(i < CTolvaneDoc::kPhotoObjects ? i + 1 : i - CTolvaneDoc::kPhotoObjects + 1)
-                    .arg(QString::fromLocal8Bit(e.what())));
+                    .arg(i < CTolvaneDoc::kPhotoObjects ? i + 1 : i - CTolvaneDoc::kPhotoObjects + 1);
+            qWarning("%s %s", qUtf8Printable(message), e.what());
+            ShowBatchStatus(message);
         }
         if (withTrackers)
             object.CRectTracker::Draw(painter);
@@ -351,8 +353,8 @@ void CTolvaneView::OnLButtonDown(CPoint point)
         selected->Track(this, point, false, nullptr);
     } catch (const std::exception& e) {
         // A text refitted to a handle drag is drawn by the image library.
-        ShowBatchStatus(
-            QStringLiteral("The overlay could not be drawn: %1").arg(QString::fromLocal8Bit(e.what())));
+        qWarning("The overlay could not be drawn: %s", e.what());
+        ShowBatchStatus(QStringLiteral("The overlay could not be drawn."));
     }
     if (!selected->WasCancelled() && (selected->m_ptAnchor != anchor || ObjectState(*selected) != before))
         doc->SetModifiedFlag(true);

@@ -37,9 +37,10 @@ QImage ToPreviewImage(const Magick::Image& picture)
     return image;
 }
 
-QString ErrorText(const std::exception& e)
+// The library's words go to the log; the user reads the program's.
+void LogLibraryText(const QString& what, const std::exception& e)
 {
-    return QString::fromLocal8Bit(e.what());
+    qWarning("%s: %s", qUtf8Printable(what), e.what());
 }
 
 } // namespace
@@ -360,8 +361,7 @@ std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, Pre
                 if (ImageLibraryStop::Requested())
                     return abandoned();
                 result->status = PreviewResult::FilterFailed;
-                result->message = QStringLiteral("Filter %1 failed: %2")
-                                      .arg(QString::fromStdString(filter.m_strName), ErrorText(e));
+                result->message = FilterFailureMessage(filter, e);
                 picture = *cache.photo;
                 break;
             }
@@ -386,7 +386,8 @@ std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, Pre
         cache.hasCheckpoint = false;
         cache.lastSignatures.clear();
         result->status = PreviewResult::Unreadable;
-        result->message = QStringLiteral("Cannot show %1: %2").arg(request.path, ErrorText(e));
+        result->message = QStringLiteral("Cannot show %1.").arg(request.path);
+        LogLibraryText(result->message, e);
         result->image = QImage();
         return result;
     }

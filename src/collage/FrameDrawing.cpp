@@ -1,6 +1,7 @@
 #include "collage/FrameDrawing.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <Magick++.h>
 
@@ -101,26 +102,31 @@ bool CutPiece(const Magick::Image& picture, const CRect& rect, Magick::Image& pi
     return piece.columns() > 0 && piece.rows() > 0;
 }
 
-void DrawEdge(const Magick::Image& framePicture, const EdgePiece& edge, FrameBorder border,
-              Magick::Image& canvas)
+// The piece at `source` out of the frame picture; none when it is skipped.
+std::optional<Magick::Image> Cut(const Magick::Image& framePicture, const CRect& source)
+{
+    if (source.Width() == 0 || source.Height() == 0)
+        return std::nullopt;
+    Magick::Image piece;
+    if (!CutPiece(framePicture, source, piece))
+        return std::nullopt;
+    return piece;
+}
+
+void DrawEdge(const Magick::Image& strip, const EdgePiece& edge, FrameBorder border, Magick::Image& canvas)
 {
     const CRect& dst = edge.destination;
-    if (edge.source.Width() == 0 || edge.source.Height() == 0)
-        return;
-    Magick::Image piece;
-    if (!CutPiece(framePicture, edge.source, piece))
-        return;
-
     if (border == FRAME_BORDER_STRETCH) {
         // A destination of no positive length gets nothing, as when tiling.
         if (dst.Width() <= 0 || dst.Height() <= 0)
             return;
+        Magick::Image piece = strip;
         piece.sample(Magick::Geometry(FormatString("%dx%d!", dst.Width(), dst.Height())));
         canvas.composite(piece, dst.left, dst.top, Magick::OverCompositeOp);
         return;
     }
 
-    const int length = static_cast<int>(edge.horizontal ? piece.columns() : piece.rows());
+    const int length = static_cast<int>(edge.horizontal ? strip.columns() : strip.rows());
     if (length <= 0)
         return; // nothing to tile with: the loop below would never end
     int x = dst.left;
@@ -128,15 +134,15 @@ void DrawEdge(const Magick::Image& framePicture, const EdgePiece& edge, FrameBor
     while (x < dst.right && y < dst.bottom) {
         const int remaining = edge.horizontal ? dst.right - x : dst.bottom - y;
         if (length > remaining) {
-            Magick::Image last = piece;
+            Magick::Image last = strip;
             if (edge.horizontal)
-                last.crop(Magick::Geometry(remaining, piece.rows(), 0, 0));
+                last.crop(Magick::Geometry(remaining, strip.rows(), 0, 0));
             else
-                last.crop(Magick::Geometry(piece.columns(), remaining, 0, 0));
+                last.crop(Magick::Geometry(strip.columns(), remaining, 0, 0));
             last.page(Magick::Geometry(0, 0, 0, 0));
             canvas.composite(last, x, y, Magick::OverCompositeOp);
         } else {
-            canvas.composite(piece, x, y, Magick::OverCompositeOp);
+            canvas.composite(strip, x, y, Magick::OverCompositeOp);
         }
         if (edge.horizontal)
             x += length;
@@ -145,29 +151,69 @@ void DrawEdge(const Magick::Image& framePicture, const EdgePiece& edge, FrameBor
     }
 }
 
+int Columns(const Magick::Image& image)
+{
+    return static_cast<int>(image.columns());
+}
+
+int Rows(const Magick::Image& image)
+{
+    return static_cast<int>(image.rows());
+}
+
+// Where the pieces go depends on the canvas alone; the picture's size only places the
+// sources, which are cut already.
+void DrawPieceEdges(const FramePieces& pieces, const FrameDefinition& def, Magick::Image& canvas)
+{
+    EdgePiece edges[4];
+    EdgePieces(def, 0, 0, Columns(canvas), Rows(canvas), edges);
+    for (int i = 0; i < 4; ++i)
+        if (pieces.edges[i])
+            DrawEdge(*pieces.edges[i], edges[i], def.border, canvas);
+}
+
+void DrawPieceCorners(const FramePieces& pieces, const FrameDefinition& def, Magick::Image& canvas)
+{
+    CornerPiece corners[4];
+    CornerPieces(def, 0, 0, Columns(canvas), Rows(canvas), corners);
+    for (int i = 0; i < 4; ++i)
+        if (pieces.corners[i])
+            canvas.composite(*pieces.corners[i], corners[i].position.x, corners[i].position.y,
+                             Magick::OverCompositeOp);
+}
+
 } // namespace
+
+FramePieces CutFramePieces(const FrameDefinition& def, const Magick::Image& framePicture)
+{
+    EdgePiece edges[4];
+    CornerPiece corners[4];
+    EdgePieces(def, Columns(framePicture), Rows(framePicture), 0, 0, edges);
+    CornerPieces(def, Columns(framePicture), Rows(framePicture), 0, 0, corners);
+    FramePieces pieces;
+    for (int i = 0; i < 4; ++i) {
+        pieces.edges[i] = Cut(framePicture, edges[i].source);
+        pieces.corners[i] = Cut(framePicture, corners[i].source);
+    }
+    return pieces;
+}
 
 void DrawFrameEdges(const Magick::Image& framePicture, const FrameDefinition& def, Magick::Image& canvas)
 {
     EdgePiece edges[4];
-    EdgePieces(def, static_cast<int>(framePicture.columns()), static_cast<int>(framePicture.rows()),
-               static_cast<int>(canvas.columns()), static_cast<int>(canvas.rows()), edges);
+    EdgePieces(def, Columns(framePicture), Rows(framePicture), Columns(canvas), Rows(canvas), edges);
     for (const EdgePiece& edge : edges)
-        DrawEdge(framePicture, edge, def.border, canvas);
+        if (const std::optional<Magick::Image> strip = Cut(framePicture, edge.source))
+            DrawEdge(*strip, edge, def.border, canvas);
 }
 
 void DrawFrameCorners(const FrameDefinition& def, const Magick::Image& framePicture, Magick::Image& canvas)
 {
     CornerPiece corners[4];
-    CornerPieces(def, static_cast<int>(framePicture.columns()), static_cast<int>(framePicture.rows()),
-                 static_cast<int>(canvas.columns()), static_cast<int>(canvas.rows()), corners);
-    for (const CornerPiece& corner : corners) {
-        if (corner.source.Width() == 0 || corner.source.Height() == 0)
-            continue;
-        Magick::Image piece;
-        if (CutPiece(framePicture, corner.source, piece))
-            canvas.composite(piece, corner.position.x, corner.position.y, Magick::OverCompositeOp);
-    }
+    CornerPieces(def, Columns(framePicture), Rows(framePicture), Columns(canvas), Rows(canvas), corners);
+    for (const CornerPiece& corner : corners)
+        if (const std::optional<Magick::Image> piece = Cut(framePicture, corner.source))
+            canvas.composite(*piece, corner.position.x, corner.position.y, Magick::OverCompositeOp);
 }
 
 QSize FrameSize(const FrameDefinition& def, const Magick::Image& photo)
@@ -180,20 +226,32 @@ void ApplyFrame(const FrameDefinition& def, Magick::Image& photo)
 {
     if (def.definitionPath.empty())
         return;
-    const FramePictureCache::Picture picture = FramePictureCache::Get(def, FrameSize(def, photo));
-    ApplyFrame(def, picture.get(), photo);
+    const FramePictureCache::Picture source = FramePictureCache::Get(def, FrameSize(def, photo));
+    ApplyFrame(def, source.get(), photo);
 }
 
-void ApplyFrame(const FrameDefinition& def, const Magick::Image* framePicture, Magick::Image& photo)
+void ApplyFrame(const FrameDefinition& def, const FrameSource* source, Magick::Image& photo)
 {
-    if (def.definitionPath.empty() || !framePicture)
+    if (def.definitionPath.empty() || !source)
         return;
     const QSize size = FrameSize(def, photo);
     const int width = size.width(), height = size.height();
     Magick::Image canvas(Magick::Geometry(FormatString("%dx%d!", width, height)), Magick::Color("black"));
     canvas.matte(true);
     canvas.transparent(Magick::Color("black"));
-    const Magick::Image& frame = *framePicture;
+    const Magick::Image& frame = source->picture;
+    const auto edges = [&] {
+        if (source->pieces)
+            DrawPieceEdges(*source->pieces, def, canvas);
+        else
+            DrawFrameEdges(frame, def, canvas);
+    };
+    const auto corners = [&] {
+        if (source->pieces)
+            DrawPieceCorners(*source->pieces, def, canvas);
+        else
+            DrawFrameCorners(def, frame, canvas);
+    };
 
     const int photoX = def.blank[FRAME_SIDE_LEFT];
     const int photoY = def.blank[FRAME_SIDE_TOP];
@@ -208,8 +266,10 @@ void ApplyFrame(const FrameDefinition& def, const Magick::Image* framePicture, M
         }
         case FRAME_TYPE_TRANSPARENT_TILE: {
             canvas.composite(photo, photoX, photoY, Magick::OverCompositeOp);
-            const int fw = static_cast<int>(frame.columns());
-            const int fh = static_cast<int>(frame.rows());
+            // A copy cut down to the canvas is no narrower than the canvas, so its one copy
+            // per row or column is all that would show of the whole picture too.
+            const int fw = Columns(frame);
+            const int fh = Rows(frame);
             if (fw <= 0 || fh <= 0)
                 break;
             for (int y = 0; y < height; y += fh)
@@ -218,14 +278,14 @@ void ApplyFrame(const FrameDefinition& def, const Magick::Image* framePicture, M
             break;
         }
         case FRAME_TYPE_OPAQUE:
-            DrawFrameEdges(frame, def, canvas);
-            DrawFrameCorners(def, frame, canvas);
+            edges();
+            corners();
             canvas.composite(photo, photoX, photoY, Magick::OverCompositeOp);
             break;
         default:
             canvas.composite(photo, photoX, photoY, Magick::OverCompositeOp);
-            DrawFrameEdges(frame, def, canvas);
-            DrawFrameCorners(def, frame, canvas);
+            edges();
+            corners();
             break;
         }
     } catch (const Magick::Exception&) {

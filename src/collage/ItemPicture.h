@@ -14,8 +14,8 @@ struct FrameDefinition;
 struct ItemPicture
 {
     Magick::Image image;
-    // The frame picture at the size it was drawn, for a caller that builds this item again
-    // at that size (null for none).
+    // What the frame was drawn from, for a caller that builds this item again (null for
+    // none).
     FramePictureCache::Picture framePicture;
     int extraWidth = 0;
     int extraHeight = 0;

@@ -17,6 +17,14 @@
 namespace {
 
 WorkerHook<PhotoPrefetch::DecodeHook> g_decodeHook;
+std::atomic<int> g_workersForTesting{0};
+
+// One fewer than the CPUs (none on one CPU), unless a test set the count.
+int Workers()
+{
+    const int set = g_workersForTesting;
+    return set > 0 ? set : ImageLibraryLimits::HardwareThreads() - 1;
+}
 
 } // namespace
 
@@ -46,7 +54,7 @@ struct PhotoPrefetch::Batch
 
 PhotoPrefetch::PhotoPrefetch() : m_pool(std::make_unique<QThreadPool>())
 {
-    m_pool->setMaxThreadCount(std::max(1, ImageLibraryLimits::HardwareThreads() - 1));
+    m_pool->setMaxThreadCount(std::max(1, Workers()));
 }
 
 PhotoPrefetch::~PhotoPrefetch()
@@ -60,12 +68,17 @@ PhotoPrefetch::DecodeHook PhotoPrefetch::SetDecodeHookForTesting(DecodeHook hook
     return g_decodeHook.Exchange(std::move(hook));
 }
 
+int PhotoPrefetch::SetWorkersForTesting(int workers)
+{
+    return g_workersForTesting.exchange(std::max(0, workers));
+}
+
 void PhotoPrefetch::Start(const std::vector<Request>& requests)
 {
     Cancel();
-    const int cpus = ImageLibraryLimits::HardwareThreads();
+    const int most = Workers();
     // One photo, or one CPU, gains nothing from a hand-over.
-    if (requests.size() < 2 || cpus < 2)
+    if (requests.size() < 2 || most < 1)
         return;
     auto batch = std::make_shared<Batch>();
     batch->photos.reserve(requests.size());
@@ -73,7 +86,7 @@ void PhotoPrefetch::Start(const std::vector<Request>& requests)
         batch->photos.push_back(Batch::Slot{r, Batch::State::Queued, nullptr});
     batch->threadLimit = ImageLibraryLimits::ThreadLimit();
     m_batch = batch;
-    const int workers = std::min<int>(cpus - 1, static_cast<int>(requests.size()));
+    const int workers = std::min<int>(most, static_cast<int>(requests.size()));
     for (int i = 0; i < workers; ++i)
         m_pool->start(new PoolTask([batch] { Work(batch); }));
 }

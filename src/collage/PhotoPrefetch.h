@@ -50,6 +50,9 @@ public:
     // Called on the decoding thread right before each decode here. Tests only.
     using DecodeHook = std::function<void(const QString& path)>;
     static DecodeHook SetDecodeHookForTesting(DecodeHook hook);
+    // Prefetches made from now on run this many workers whatever the CPUs (0: as above), so
+    // that side-by-side decoding is tested on two CPUs too; the count before. Tests only.
+    static int SetWorkersForTesting(int workers);
 
 private:
     struct Batch;

@@ -135,8 +135,8 @@ private:
     CRect m_rectAtPress;
     int m_nPressX = 0;
     int m_nPressY = 0;
-    // The frame picture at the size of the screen picture: held so that a repaint at that
-    // size finds it decoded, released with the tracker or at the next screen build.
+    // What the screen picture's frame was drawn from: held so that a repaint or the export
+    // finds it decoded, released with the tracker or at the next screen build.
     FramePictureCache::Picture m_framePicture;
     // The frame definition last read and the path it was read for.
     FrameDefinition m_frame;

@@ -264,13 +264,22 @@ bool LoadImage(Magick::Image& image, const QString& path, qint64 prefix, const H
             if (!lease)
                 return false;
             Magick::Image decoded;
-            if (PngRowDecoder::DecodeReduced(bytes, blob.length(), streamFactor, decoded) !=
-                PngRowDecoder::Result::Ok)
+            switch (PngRowDecoder::DecodeReduced(bytes, blob.length(), streamFactor, decoded)) {
+            case PngRowDecoder::Result::Ok:
+                if (fullSize)
+                    *fullSize = png->size;
+                image = decoded;
+                return true;
+            case PngRowDecoder::Result::Refused:
+            case PngRowDecoder::Result::Stopped:
                 return false;
-            if (fullSize)
-                *fullSize = png->size;
-            image = decoded;
-            return true;
+            case PngRowDecoder::Result::Failed:
+                // libpng is stricter than the library's reader (a bad CRC
+                // in a data chunk, for one): the library decides, whole and
+                // under the budget, then the picture is shrunk as below. The
+                // streaming lease goes first.
+                break;
+            }
         }
 
         // A picture whose header tells no size runs alone.

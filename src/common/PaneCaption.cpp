@@ -36,11 +36,6 @@ void PaneCaption::SetColours(const Colours& colours)
     }
 }
 
-const PaneCaption::Colours& PaneCaption::CurrentColours()
-{
-    return Current();
-}
-
 PaneCaption::PaneCaption(QWidget* parent)
     : QWidget(parent), m_pin(new PaneCaptionButton(PaneCaptionButton::Glyph::Pinned, this)),
       m_float(new PaneCaptionButton(PaneCaptionButton::Glyph::Float, this))

@@ -22,7 +22,6 @@ public:
         QColor border;
     };
     static void SetColours(const Colours& colours);
-    static const Colours& CurrentColours();
 
     explicit PaneCaption(QWidget* parent = nullptr);
 

@@ -242,7 +242,7 @@ Result DecodeReduced(const unsigned char* data, std::size_t size, int factor, Ma
     // Refused at the header, before anything is allocated, as the library
     // refuses it.
     if (!ImageLibraryLimits::SurfaceAllowed(w, h))
-        return Result::Failed;
+        return Result::Refused;
     const unsigned f = unsigned(factor);
     const unsigned outWidth = unsigned((w + f - 1) / f);
     const unsigned outHeight = unsigned((h + f - 1) / f);
@@ -255,7 +255,7 @@ Result DecodeReduced(const unsigned char* data, std::size_t size, int factor, Ma
         sums.assign(std::size_t(outWidth) * kAlphaSums, 0);
         pixels.resize(std::size_t(outWidth) * outHeight * 4);
     } catch (const std::bad_alloc&) {
-        return Result::Failed;
+        return Result::Refused;
     }
 
     Pass pass{};

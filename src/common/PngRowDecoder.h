@@ -26,7 +26,9 @@ std::optional<Header> ReadHeader(const unsigned char* data, std::size_t size);
 enum class Result
 {
     Ok,
-    Failed,  // damaged, refused by the limits, or interlaced
+    Refused, // beyond the library's limits, or no memory for the rows
+    Failed,  // anything else: damaged, interlaced, or not what libpng reads
+             // strictly (the library's own reader may still read it)
     Stopped, // this thread's ImageLibraryStop flag was raised
 };
 

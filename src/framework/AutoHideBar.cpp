@@ -81,12 +81,6 @@ void AutoHideBar::SetTabShown(AutoHideTab* tab, bool shown)
     UpdateVisibility();
 }
 
-bool AutoHideBar::IsTabShown(const AutoHideTab* tab) const
-{
-    const auto it = m_actions.find(tab);
-    return it != m_actions.end() && it->second->isVisible();
-}
-
 int AutoHideBar::ShownTabCount() const
 {
     int count = 0;

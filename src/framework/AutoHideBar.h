@@ -20,7 +20,6 @@ public:
     AutoHideTab* AddTab(const QString& text);
     void RemoveTab(AutoHideTab* tab);
     void SetTabShown(AutoHideTab* tab, bool shown);
-    bool IsTabShown(const AutoHideTab* tab) const;
     int ShownTabCount() const;
     // Shows the bar when a tab shows, hides it otherwise.
     void UpdateVisibility();

@@ -199,12 +199,6 @@ void AutoHideManager::UpdateBars()
         bar->UpdateVisibility();
 }
 
-bool AutoHideManager::IsPaneShown(const QDockWidget* pane) const
-{
-    const Entry* e = Find(pane);
-    return e && e->shown;
-}
-
 bool AutoHideManager::SetAutoHide(QDockWidget* pane, bool on)
 {
     if (on) {
@@ -424,8 +418,6 @@ void AutoHideManager::SlideIn(QDockWidget* pane, bool activate)
     qApp->installEventFilter(this);
     if (activate)
         FocusTarget(pane)->setFocus(Qt::OtherFocusReason);
-    if (!already)
-        emit SlidIn(pane);
 }
 
 void AutoHideManager::SlideOut(bool animate)
@@ -470,7 +462,6 @@ void AutoHideManager::SlideOut(bool animate)
     } else {
         pane->hide();
     }
-    emit SlidOut(pane);
 }
 
 bool AutoHideManager::PointerInside() const

@@ -51,7 +51,6 @@ public:
     // Shows or hides an auto-hidden pane with its mode: its tab, and the pane
     // itself when it is slid in.
     void ShowPane(QDockWidget* pane, bool show);
-    bool IsPaneShown(const QDockWidget* pane) const;
     AutoHideTab* TabOf(const QDockWidget* pane) const;
     AutoHideBar* Bar(Qt::DockWidgetArea side) const;
     // Shows each strip exactly while one of its tabs shows.
@@ -84,8 +83,6 @@ public:
 
 signals:
     void AutoHideChanged(QDockWidget* pane, bool on);
-    void SlidIn(QDockWidget* pane);
-    void SlidOut(QDockWidget* pane);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

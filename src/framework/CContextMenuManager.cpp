@@ -160,25 +160,6 @@ bool CContextMenuManager::ShowPopupMenu(const QString& name, int x, int y, QWidg
     return Show(Find(name), x, y, pWndOwner, bRightAlign) != nullptr;
 }
 
-UINT CContextMenuManager::TrackPopupMenu(UINT uiMenuResId, int x, int y, QWidget* pWndOwner, bool bRightAlign)
-{
-    Entry scratch;
-    const Entry* e = FindOrResource(uiMenuResId, scratch);
-    if (!e)
-        return 0;
-    QMenu menu(pWndOwner);
-    // The commands' states still come from the owner; the chosen one is only returned.
-    FillMenu(&menu, e->items, nullptr);
-    UpdateMenuCommands(&menu, CommandTargetFor(pWndOwner));
-    QObject::connect(&menu, &QMenu::aboutToShow, &menu,
-                     [&menu, pWndOwner] { UpdateMenuCommands(&menu, CommandTargetFor(pWndOwner)); });
-    QPoint at(x, y);
-    if (bRightAlign)
-        at.rx() -= menu.sizeHint().width();
-    QAction* chosen = menu.exec(at);
-    return GetActionCommandId(chosen);
-}
-
 QMenu* ShowPopupMenu(UINT uiMenuResId, QPoint screenPos, QWidget* pWndOwner)
 {
     CWinAppEx* app = AfxGetApp();

@@ -50,10 +50,6 @@ public:
     bool ShowPopupMenu(const QString& name, int x, int y, QWidget* pWndOwner, bool bOwnMessage = false,
                        bool bRightAlign = false);
 
-    // Shows the menu and waits; returns the chosen command id (0 for none)
-    // without sending it.
-    UINT TrackPopupMenu(UINT uiMenuResId, int x, int y, QWidget* pWndOwner, bool bRightAlign = false);
-
     // The target ShowPopupMenu sends an owner's commands to.
     static CCmdTarget* CommandTargetFor(QWidget* pWndOwner);
 

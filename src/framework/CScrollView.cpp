@@ -52,17 +52,6 @@ CPoint CScrollView::MaxPosition() const
     return {std::max(0, m_totalDev.cx - client.Width()), std::max(0, m_totalDev.cy - client.Height())};
 }
 
-void CScrollView::ScrollToPosition(CPoint pt)
-{
-    const CPoint max = MaxPosition();
-    const CPoint pos{std::clamp(pt.x, 0, max.x), std::clamp(pt.y, 0, max.y)};
-    if (pos == m_pos)
-        return;
-    m_pos = pos;
-    SyncBars();
-    update();
-}
-
 bool CScrollView::OnScrollBy(CSize sizeScroll, bool bDoScroll)
 {
     const CPoint max = MaxPosition();

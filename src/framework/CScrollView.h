@@ -31,8 +31,6 @@ public:
 
     CPoint GetScrollPosition() const { return m_pos; }
     CPoint GetDeviceScrollPosition() const { return m_pos; }
-    // Moves to the position (clamped) without OnScrollBy.
-    void ScrollToPosition(CPoint pt);
 
     // The visible part of the window, without the scroll bars.
     CRect GetClientRect() const;

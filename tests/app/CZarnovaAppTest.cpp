@@ -454,6 +454,13 @@ TEST_F(StartedApp, LookIsSetBeforeAnyWindow)
             << control->metaObject()->className();
 }
 
+// Settings without a look: the start-up shows look 219 and writes it down.
+TEST_F(StartedApp, LookIsWrittenBackAtStart)
+{
+    QSettings stored(QStringLiteral("DRAVIK Photo"), QStringLiteral("DRAVIK Photo"));
+    EXPECT_EQ(stored.value(QStringLiteral("ApplicationLook")).toInt(), 219);
+}
+
 TEST_F(StartedApp, UnknownLookGivesOffice2007AndIsKeptUnchanged)
 {
     Frame()->OnCommand(ID_VIEW_APPLOOK_OFF_2007_SILVER);
@@ -672,6 +679,7 @@ TEST_F(StartedApp, SessionSaveAsksForARestartAndKeepsTheWorkWithoutAsking)
     EXPECT_TRUE(QFileInfo::exists(theApp.m_autosave->CopyPath(batchDoc)));
     EXPECT_TRUE(messages.messages.empty());
     batchDoc->SetModifiedFlag(false);
+    theApp.m_autosave->WaitForWrites();
     EXPECT_FALSE(QFileInfo::exists(theApp.m_autosave->CopyPath(batchDoc)));
 }
 
@@ -713,6 +721,7 @@ TEST_F(StartedApp, CollageRestoredFromItsCopyShowsItsBackgroundAtOnce)
     doc->m_strBackground = bif;
     doc->SetModifiedFlag(true);
     theApp.m_autosave->SaveNow();
+    theApp.m_autosave->WaitForWrites();
     const QString copy = theApp.m_autosave->CopyPath(doc);
     const QByteArray copyBytes = support::ReadFile(copy);
     const QByteArray noteBytes = support::ReadFile(copy + ".path");

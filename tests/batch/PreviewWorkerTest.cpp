@@ -170,11 +170,24 @@ TEST_F(PreviewWorkerTest, FailingFilterShowsThePhotoUnfilteredAndNamesIt)
     PreviewCache cache;
     std::unique_ptr<PreviewResult> result = PreviewWorker::Build(*request, cache);
     EXPECT_EQ(result->status, PreviewResult::FilterFailed);
-    EXPECT_TRUE(result->message.startsWith("Filter Broken failed: ")) << result->message.toStdString();
+    // The library's own words go to the log only.
+    EXPECT_EQ(result->message, QStringLiteral("Filter Broken failed."));
 
     brightness->m_bEnabled = false;
     PreviewCache fresh;
     EXPECT_EQ(result->image, BuildWith(fresh)); // the unfiltered photo
+}
+
+TEST_F(PreviewWorkerTest, TooLargeAMarginIsToldInTheProgramsWords)
+{
+    margin->m_bEnabled = true;
+    margin->m_rectMargins = CRect(16384, 16384, 16384, 16384);
+    PreviewCache cache;
+    std::unique_ptr<PreviewResult> result = PreviewWorker::Build(*PreviewRequest::Take(doc), cache);
+    EXPECT_EQ(result->status, PreviewResult::FilterFailed);
+    EXPECT_EQ(result->message, QStringLiteral("The margin makes the picture too large: 33088 x 33008 pixels, "
+                                              "more than a picture may have."));
+    EXPECT_EQ(result->image.size(), QSize(320, 240)); // the photo unfiltered
 }
 
 TEST_F(PreviewWorkerTest, TransparentPartsShowTheGround)

@@ -150,6 +150,28 @@ TEST_F(CanvasTest, HostileDropsAddItemsWithTrackersOnlyForPictures)
     }
 }
 
+// A photo large enough to be read row by row whose data CRC libpng refuses
+// and the library's reader accepts: a tracker, shown and exported.
+TEST_F(CanvasTest, PngTheRowReaderRefusesGetsATrackerAndIsExported)
+{
+    HalfZoom();
+    const QString photo =
+        support::WriteIn(dir, "crc.png",
+                         support::WithBadDataCrc(support::Encode(
+                             support::SolidPicture(1600, 1200, Pixel{255, 0, 0, 255}), "PNG")));
+    std::unique_ptr<QMimeData> data = PictureDragData::Make(photo);
+    ASSERT_TRUE(Drop(data.get(), QPoint(300, 200)));
+    ASSERT_EQ(doc.m_items.GetCount(), 1);
+    const CollageItem& item = doc.m_items.GetAt(0);
+    ASSERT_NE(canvas().FindTracker(item.id), nullptr);
+    EXPECT_GT(item.width, 0);
+    const QString out = dir.filePath("out.png");
+    ASSERT_TRUE(canvas().Export(out));
+    Magick::Image img;
+    img.read(out.toStdString());
+    EXPECT_EQ(PixelAt(img, item.x, item.y), (Pixel{255, 0, 0, 255}));
+}
+
 // A collage file whose items name the hostile files, as their pictures and
 // as their frame definitions: it opens with every item, and only the
 // pictures that decode get trackers and show.

@@ -306,23 +306,56 @@ TEST_F(PngRowDecoderTest, DamagedFilesFailCleanly)
     QByteArray badCrc = good;
     badCrc[idat + 8 + 20] = char(badCrc[idat + 8 + 20] ^ 0x55); // data changed, CRC left
     QByteArray noEnd = good.left(ChunkAt(good, "IEND"));
-    const std::vector<std::pair<const char*, QByteArray>> files = {
-        {"truncated in the data", good.left(idat + 40)},
-        {"truncated in the header", good.left(20)},
-        {"bad CRC in the data", badCrc},
-        {"end chunk missing", noEnd},
-        {"16384 x 16384 declared, data for a few rows", support::PngDeclaring(16384, 16384)},
-        {"over the pixel limit", support::PngDeclaring(16385, 16384)},
-        {"65536 wide", support::PngDeclaring(65536, 2)},
+    using R = PngRowDecoder::Result;
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        R result; // the row decoder's; the library's reader then fails them too
     };
-    for (const auto& [name, bytes] : files) {
-        SCOPED_TRACE(name);
-        const QString path = support::WriteIn(dir, "damaged.png", bytes);
+    const std::vector<Case> cases = {
+        {"truncated in the data", good.left(idat + 40), R::Failed},
+        {"truncated in the header", good.left(20), R::Failed},
+        {"data changed under its CRC", badCrc, R::Failed},
+        {"end chunk missing", noEnd, R::Failed},
+        {"16384 x 16384 declared, data for a few rows", support::PngDeclaring(16384, 16384), R::Failed},
+        {"over the pixel limit", support::PngDeclaring(16385, 16384), R::Refused},
+        {"65536 wide", support::PngDeclaring(65536, 2), R::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = support::WriteIn(dir, "damaged.png", c.bytes);
         Magick::Image image;
         EXPECT_FALSE(LoadImageReduced(image, path, 0, QSize(16, 16), nullptr));
-        EXPECT_EQ(PngRowDecoder::DecodeReduced(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                               size_t(bytes.size()), 8, image),
-                  PngRowDecoder::Result::Failed);
+        EXPECT_EQ(PngRowDecoder::DecodeReduced(reinterpret_cast<const unsigned char*>(c.bytes.constData()),
+                                               size_t(c.bytes.size()), 8, image),
+                  c.result);
+    }
+}
+
+// libpng refuses a data chunk whose CRC is wrong although its data is
+// intact; the library's reader takes it. Such a file reads as the library
+// reads it, shrunk afterwards, in a plain file and behind a *.bif prefix.
+TEST_F(PngRowDecoderTest, FileTheRowsRefuseReadsAsTheLibraryReadsIt)
+{
+    const QByteArray png = support::WithBadDataCrc(Write(Pattern(240, 160, true), "PNG32", 8));
+    Magick::Image rows;
+    ASSERT_EQ(PngRowDecoder::DecodeReduced(reinterpret_cast<const unsigned char*>(png.constData()),
+                                           size_t(png.size()), 8, rows),
+              PngRowDecoder::Result::Failed);
+
+    for (int prefix : {0, kBifPrefix}) {
+        SCOPED_TRACE(prefix);
+        const QString path =
+            support::WriteIn(dir, prefix ? "crc.bif" : "crc.png", QByteArray(prefix, 'x') + png);
+        Magick::Image whole;
+        ASSERT_TRUE(prefix ? LoadBifImage(whole, path) : LoadImageFile(whole, path));
+        Magick::Image reduced;
+        QSize full;
+        ASSERT_TRUE(LoadImageReduced(reduced, path, prefix, QSize(30, 20), &full));
+        EXPECT_EQ(full, QSize(240, 160));
+        ASSERT_EQ(QSize(int(reduced.columns()), int(reduced.rows())), QSize(30, 20));
+        EXPECT_EQ(support::Encode(reduced, "RGBA"), support::Encode(Scaled(whole, QSize(30, 20)), "RGBA"));
     }
 }
 

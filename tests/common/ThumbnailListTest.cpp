@@ -210,6 +210,17 @@ TEST_F(ThumbnailListTest, ReducedJpegDecodePlacesLikeFullDecode)
     }
 }
 
+// Large enough to be read row by row; libpng refuses its bad data CRC, the
+// library's reader does not: the thumbnail shows all the same.
+TEST_F(ThumbnailListTest, PngTheRowReaderRefusesStillShows)
+{
+    const QByteArray png = support::Encode(support::SolidPicture(640, 320, "red"), "PNG");
+    ASSERT_TRUE(list.LoadThumbnail(Write("good.png", png), 0));
+    ASSERT_TRUE(list.LoadThumbnail(Write("crc.png", support::WithBadDataCrc(png)), 1));
+    EXPECT_EQ(RedBox(list.GetImage(1)), QRect(1, 16, 62, 32));
+    EXPECT_EQ(list.GetImage(1), list.GetImage(0));
+}
+
 TEST_F(ThumbnailListTest, RotatedPhotoShowsUpright)
 {
     const QByteArray jpeg = support::Encode(support::SolidPicture(800, 400, "red"), "JPEG");

@@ -93,6 +93,20 @@ QByteArray PngDeclaring(quint32 width, quint32 height)
            PngChunk("IEND", {});
 }
 
+QByteArray WithBadDataCrc(QByteArray png)
+{
+    for (qsizetype pos = 8; pos + 12 <= png.size();) {
+        const qsizetype length = qsizetype(qFromBigEndian<quint32>(png.constData() + pos));
+        if (png.mid(pos + 4, 4) == "IDAT" && pos + 12 + length <= png.size()) {
+            const qsizetype crc = pos + 8 + length;
+            png[crc] = char(png[crc] ^ 0x5A);
+            return png;
+        }
+        pos += 12 + length;
+    }
+    throw std::runtime_error("no data chunk in the fixture PNG");
+}
+
 QByteArray JpegDeclaring(quint16 width, quint16 height)
 {
     const QByteArray jpeg = SmallJpeg();

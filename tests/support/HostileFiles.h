@@ -50,6 +50,10 @@ std::vector<HostileFile> MakeHostileFiles(const QString& folder);
 // what LoadBifImage makes of them.
 std::vector<HostileFile> MakeHostileBifFiles(const QString& folder);
 
+// `png` with a wrong CRC on its first data chunk, the data itself intact:
+// libpng refuses such a file, the library's own reader takes it.
+QByteArray WithBadDataCrc(QByteArray png);
+
 // A PNG declaring width x height whose data inflates from a few bytes.
 QByteArray PngDeclaring(quint32 width, quint32 height);
 // A JPEG whose frame header declares width x height.

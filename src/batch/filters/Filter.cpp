@@ -1,8 +1,9 @@
 #include "batch/filters/Filter.h"
 
 #include <algorithm>
-
 #include <utility>
+
+#include <QtGlobal>
 
 #include "batch/filters/AutoContrastFilter.h"
 #include "batch/filters/BrightnessFilter.h"
@@ -63,4 +64,13 @@ std::unique_ptr<Filter> CreateFilter(const std::string& name)
             return make(name);
     }
     return nullptr;
+}
+
+QString FilterFailureMessage(const Filter& filter, const std::exception& e)
+{
+    if (dynamic_cast<const Filter::Failure*>(&e))
+        return QString::fromStdString(e.what());
+    const QString name = QString::fromStdString(filter.m_strName);
+    qWarning("Filter %s failed: %s", qUtf8Printable(name), e.what());
+    return QStringLiteral("Filter %1 failed.").arg(name);
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
+
+#include <QString>
+
+#include <Magick++/Exception.h>
 
 class CArchive;
 namespace Magick {
@@ -14,6 +19,15 @@ class Image;
 class Filter
 {
 public:
+    // A picture the filter refuses to make, said in the program's words. An
+    // image-library error, so that every caller that catches those catches
+    // this one too.
+    class Failure : public Magick::Error
+    {
+    public:
+        using Magick::Error::Error;
+    };
+
     explicit Filter(std::string name);
     virtual ~Filter();
 
@@ -43,3 +57,7 @@ protected:
 
 // A new filter whose name equals name exactly; null for any other name.
 std::unique_ptr<Filter> CreateFilter(const std::string& name);
+
+// What the user is told when `filter` threw `e`: a Failure's own text, else
+// "Filter NAME failed." with the library's text sent to the log only.
+QString FilterFailureMessage(const Filter& filter, const std::exception& e);

@@ -1,11 +1,14 @@
 #include "batch/filters/MarginFilter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include <Magick++.h>
 
 #include "framework/CArchive.h"
+#include "framework/ImageLibraryLimits.h"
 
 namespace {
 // The library's scaling macros name Quantum unqualified.
@@ -29,6 +32,12 @@ void MarginFilter::Apply(Magick::Image& image)
     const int w = static_cast<int>(image.columns());
     const int h = static_cast<int>(image.rows());
     const CRect& m = m_rectMargins;
+    // Refused before any pixel is made, in words the user can act on.
+    const std::int64_t width = std::int64_t(w) + m.left + m.right;
+    const std::int64_t height = std::int64_t(h) + m.top + m.bottom;
+    if (width > 0 && height > 0 && !ImageLibraryLimits::SurfaceAllowed(width, height))
+        throw Failure("The margin makes the picture too large: " + std::to_string(width) + " x " +
+                      std::to_string(height) + " pixels, more than a picture may have.");
 
     // White keeps the picture, black cuts it away.
     Magick::Image mask(Magick::Geometry(w, h), Magick::Color(0, 0, 0));

@@ -129,3 +129,38 @@ TEST(MarginFilterTest, ResetKeepsTheRadius)
     EXPECT_EQ(StoreBytes(f), Int32s({10, 10, 10, 10, 30}) + Bytes({0, 0, 0, 0}));
     EXPECT_TRUE(f.m_bEnabled);
 }
+
+TEST(MarginFilterTest, TooLargeAResultIsRefusedInTheProgramsWordsBeforeAnyPixelIsMade)
+{
+    struct Case
+    {
+        CRect margins;
+        const char* text;
+    };
+    // On a 100 x 80 picture: over the pixel count, just over it, and one side
+    // over the longest side a picture may have.
+    const Case cases[] = {
+        {CRect(16384, 16384, 16384, 16384),
+         "The margin makes the picture too large: 32868 x 32848 pixels, more than a picture may have."},
+        {CRect(16284, 0, 0, 16305),
+         "The margin makes the picture too large: 16384 x 16385 pixels, more than a picture may have."},
+        {CRect(70000, 0, 0, 0),
+         "The margin makes the picture too large: 70100 x 80 pixels, more than a picture may have."},
+    };
+    for (const Case& c : cases) {
+        MarginFilter f("Margin");
+        f.m_rectMargins = c.margins;
+        Magick::Image image = SolidPicture(100, 80, "blue");
+        try {
+            f.Apply(image);
+            ADD_FAILURE() << c.text << ": not refused";
+        } catch (const Filter::Failure& e) {
+            EXPECT_STREQ(e.what(), c.text);
+            // Every caller that catches the library's errors takes it.
+            EXPECT_NE(dynamic_cast<const Magick::Exception*>(&e), nullptr);
+            EXPECT_EQ(FilterFailureMessage(f, e).toStdString(), c.text);
+        }
+        EXPECT_EQ(image.columns(), 100u);
+        EXPECT_EQ(PixelAt(image, 0, 0), kBlue);
+    }
+}

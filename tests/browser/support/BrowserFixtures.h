@@ -58,6 +58,30 @@ public:
     std::vector<int> hints;
 };
 
+// The image library's progress reports made by threads while they watch, in
+// order: how far an operation got before it ended. The handler in place
+// before keeps its say (the stop monitor). One log at a time.
+class ProgressLog
+{
+public:
+    struct Report
+    {
+        QString text;
+        long long quantum;
+        unsigned long long span;
+    };
+    ProgressLog();
+    ~ProgressLog();
+    ProgressLog(const ProgressLog&) = delete;
+    ProgressLog& operator=(const ProgressLog&) = delete;
+    // Starts or ends recording the calling thread's reports.
+    void Watch(bool on);
+    std::vector<Report> Reports();
+
+    std::mutex mutex;
+    std::vector<Report> reports;
+};
+
 // Watches the thumbnail decodes and holds those of files whose path contains
 // a marker: until Open(), or with OnStop until the decode's stop flag rises
 // too. The hook owns a share of the state, so decoders still leaving it after
@@ -78,6 +102,8 @@ public:
         m_hook.emplace(&ThumbnailLoad::SetDecodeHook, [state = m_state](const QString& path, bool done) {
             std::unique_lock<std::mutex> lock(state->mutex);
             const bool marked = path.contains(state->marker);
+            if (marked && state->progress)
+                state->progress->Watch(!done);
             if (done) {
                 state->done.push_back(path);
                 if (marked && ImageLibraryStop::Requested())
@@ -121,6 +147,12 @@ public:
     // Decodes of marked files that ended with their stop flag raised.
     int DoneStopped() { return Read([](const State& s) { return s.doneStopped; }); }
     int SeenWith(const QString& part) { return Count(&State::seen, part); }
+    // Records the progress of marked decodes into `log` from now on.
+    void RecordProgress(ProgressLog* log)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->progress = log;
+    }
     int DoneWith(const QString& part) { return Count(&State::done, part); }
 
 private:
@@ -134,6 +166,7 @@ private:
         int releasedStopped = 0;
         int doneStopped = 0;
         bool open = false;
+        ProgressLog* progress = nullptr;
         std::vector<QString> seen;
         std::vector<QString> done;
     };
