@@ -746,3 +746,35 @@ TEST_F(StartedApp, CollageRestoredFromItsCopyShowsItsBackgroundAtOnce)
     doc->UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
     doc->SetModifiedFlag(false);
 }
+
+// A restart with the Control Panel tabbed onto the Selection and the Picture
+// Browser auto-hidden: the browser's splitter shares its id with the
+// frame's first view, and the restored layout puts the panes ahead of the
+// client area. The title still names the collage.
+TEST(Restart, TitleNamesTheCollageWithPanesTabbedAndAutoHidden)
+{
+    ClearSettings();
+    ASSERT_TRUE(theApp.InitInstance());
+    {
+        CMainFrame* frame = Frame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled - DRAVIK Photo");
+        frame->tabifyDockWidget(frame->m_wndSelection.get(), frame->m_wndControlPanel.get());
+        ASSERT_TRUE(frame->m_wndPictureBrowser->SetAutoHideMode(true));
+        QApplication::processEvents();
+        frame->SaveWorkspaceState();
+    }
+    theApp.ExitInstance();
+    theApp.DestroyWindows();
+
+    ASSERT_TRUE(theApp.InitInstance());
+    CMainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->m_wndPictureBrowser->IsAutoHideMode());
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled - DRAVIK Photo");
+    EXPECT_EQ(frame->GetActiveView(), frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+    EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PANE_FIRST)->metaObject()->className(), std::string("CZarnovaView"));
+    theApp.ExitInstance();
+    theApp.DestroyWindows();
+}
