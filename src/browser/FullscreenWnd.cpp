@@ -1,7 +1,5 @@
 #include "browser/FullscreenWnd.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -18,6 +16,7 @@
 #include "common/ImageHelpers.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/MenuResource.h"
+#include "framework/PixelMemory.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -272,14 +271,12 @@ void FullscreenWnd::OnExit()
 {
     m_bDragging = false;
     hide();
-    // Nothing is kept for a window nobody sees, and the heap gives the
-    // picture's pages back (the allocator keeps freed blocks of this size
-    // for itself otherwise), both on a decoding thread: a trim holds the
-    // allocator for tens of ms.
+    // Nothing is kept for a window nobody sees: the picture is freed on a
+    // decoding thread and the kept pages go back on a thread of their own.
     m_decoder->Cancel();
     ReleasePicture();
     m_menu.reset();
-    m_decoder->OffThread([] { malloc_trim(0); });
+    PixelMemory::ReturnFreedMemory();
 }
 
 void FullscreenWnd::InsertPicture(int index, const QString& path)
