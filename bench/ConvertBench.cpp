@@ -80,7 +80,7 @@
 #include "batch/filters/SharpenFilter.h"
 #include "common/ImageHelpers.h"
 #include "common/PictureWriter.h"
-#include "common/SafeFileWrite.h"
+#include "framework/SafeFileWrite.h"
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryLimits.h"
 #include "framework/PixelMemory.h"
