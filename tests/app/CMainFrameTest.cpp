@@ -784,7 +784,7 @@ TEST_F(FrameInUse, FloatingPaneComesBackAboveTheFrameWhereAndAsLarge)
         });
         ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
         second.ActivateFrame();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return control->isVisible(); }, 2000));
+        ASSERT_TRUE(support::WaitFor([&] { return control->isVisible(); }));
         Settle();
         EXPECT_TRUE(control->isFloating());
         EXPECT_TRUE(frameShownFirst) << "shown before the frame, it would come up beneath it";
