@@ -26,6 +26,7 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CView.h"
 #include "framework/MenuResource.h"
+#include "framework/PixelMemory.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 
@@ -367,6 +368,8 @@ bool Canvas::Export(const QString& path)
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
     }
+    // The composed picture and its encoding are gone; off this thread.
+    PixelMemory::ReturnFreedMemory();
     QApplication::restoreOverrideCursor();
     SetStatus(QString());
     if (!ok)

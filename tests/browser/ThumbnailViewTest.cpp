@@ -421,6 +421,33 @@ TEST(BatchDoubleClick, SetsTheCurrentPhotoAndAsksTheBatchListTwice)
     EXPECT_EQ((std::vector<int>{PANE_HINT_ADD_CURRENT, PANE_HINT_ADD_CURRENT}), frame.hints);
 }
 
+TEST(BatchDoubleClick, UnreadableThumbnailSaysSoAndHandsNothingOver)
+{
+    QTemporaryDir dir;
+    const QString good = WritePicture(dir.path(), "b.JPG", 20, 20);
+    WriteBytes(dir.path(), "zero.jpg", "");
+    RecordingFrameServices frame;
+    BatchBrowser b;
+    RecordingView recorder;
+    recorder.SetDocument(&b.doc);
+    b.Select(dir.path());
+    ASSERT_TRUE(WaitFor([&] { return b.AllSettled(2); }));
+    ASSERT_EQ("zero.jpg", b.Model().At(1).text);
+    b.doc.m_strCurrent = good;
+    recorder.calls.clear();
+    frame.statusTexts.clear();
+
+    b.thumbs->OnDblClick(1);
+    EXPECT_EQ(QStringList{"Cannot read " + dir.path() + "/zero.jpg."}, frame.statusTexts);
+    EXPECT_EQ(good, b.doc.m_strCurrent);
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(frame.hints.empty());
+    // Beside the rows: still nothing, and nothing said.
+    b.thumbs->OnDblClick(-1);
+    b.thumbs->OnDblClick(2);
+    EXPECT_EQ(1, frame.statusTexts.size());
+}
+
 // --- The batch view's full-screen pictures --------------------------------------
 
 TEST_F(ThumbnailLoadTest, FullScreenListHoldsTheLoadedPicturesInRowOrder)

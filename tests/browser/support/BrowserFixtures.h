@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -54,8 +55,9 @@ public:
     RecordingFrameServices() { IFrameServices::Register(this); }
     ~RecordingFrameServices() override { IFrameServices::Unregister(this); }
     void UpdateBatchPanes(int hint) override { hints.push_back(hint); }
-    void SetStatusText(const QString&) override {}
+    void SetStatusText(const QString& text) override { statusTexts.push_back(text); }
     std::vector<int> hints;
+    QStringList statusTexts;
 };
 
 // The image library's progress reports made by threads while they watch, in
