@@ -34,7 +34,8 @@ add_custom_target(dravik_icons ALL DEPENDS ${icon_pngs})
 install(TARGETS dravik-photo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${DRAVIK_COMPONENT})
 
 # Frames and backgrounds are found under the working folder: the launcher
-# starts the program in this folder.
+# starts the program in this folder, and the program started elsewhere goes
+# there itself (src/app/InstalledData).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/frame ${PROJECT_SOURCE_DIR}/data/background
   DESTINATION ${CMAKE_INSTALL_DATADIR}/dravik-photo
   COMPONENT ${DRAVIK_COMPONENT})
@@ -75,6 +76,7 @@ if(DRAVIK_BUILD_TESTS)
     DRAVIK_INSTALL_BINDIR="${CMAKE_INSTALL_BINDIR}"
     DRAVIK_INSTALL_DATADIR="${CMAKE_INSTALL_DATADIR}"
     DRAVIK_INSTALL_COMPONENT="${DRAVIK_COMPONENT}"
+    DRAVIK_DATA_FROM_PROGRAM="${DRAVIK_DATA_FROM_PROGRAM}"
     DRAVIK_ICON_SIZES="${icon_sizes}"
     DRAVIK_MIME_PROBE="$<TARGET_FILE:install_MimeProbe>")
   set_target_properties(install_MimeProbe install_InstallTest PROPERTIES AUTOMOC OFF)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QThreadPool>
@@ -18,6 +19,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
 #include "app/FirstPaintReport.h"
+#include "app/InstalledData.h"
 #include "app/LookStyle.h"
 #include "batch/CTolvaneDoc.h"
 #include "batch/CTolvaneView.h"
@@ -93,6 +95,10 @@ void CZarnovaApp::Step(const char* name)
 
 bool CZarnovaApp::InitInstance()
 {
+    // An installed program started from any folder works in its data
+    // folder, as its launcher starts it: its frames and backgrounds are there.
+    if (const QString data = InstalledDataFolder(QCoreApplication::applicationDirPath()); !data.isEmpty())
+        QDir::setCurrent(data);
     LoadPictureFormatsAhead();
     Magick::InitializeMagick(nullptr);
     ImageLibraryLimits::Apply();

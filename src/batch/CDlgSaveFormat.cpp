@@ -16,7 +16,6 @@
 
 #include "batch/UpDownButton.h"
 #include "common/PictureWriter.h"
-#include "framework/AfxMessageBox.h"
 #include "framework/CDataExchange.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
@@ -61,7 +60,15 @@ const char* const kFormats[] = {
     "webp | Weppy image format",
 };
 
-constexpr int kInitialSelection = 10; // "jpg" in the sorted list
+// The extension an entry yields: its first five characters without trailing
+// blanks.
+QString EntryExtension(const QString& text)
+{
+    QString ext = text.left(5);
+    while (!ext.isEmpty() && ext.back().isSpace())
+        ext.chop(1);
+    return ext;
+}
 
 } // namespace
 
@@ -120,14 +127,23 @@ void CDlgSaveFormat::DoDataExchange(CDataExchange* pDX)
 bool CDlgSaveFormat::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    // Only what this library can write: any other choice would fail every
+    // file of the run.
     QStringList texts;
-    for (const char* text : kFormats)
-        texts << QString::fromLatin1(text);
+    for (const char* text : kFormats) {
+        const QString entry = QString::fromLatin1(text);
+        if (CanWriteExtension(EntryExtension(entry).toStdString()))
+            texts << entry;
+    }
     std::sort(texts.begin(), texts.end()); // the list control's order: plain character codes
     const QSignalBlocker block(m_cbFormat);
     m_cbFormat->clear();
     m_cbFormat->addItems(texts);
-    m_cbFormat->setCurrentIndex(kInitialSelection);
+    // Found by its extension: the entries before it depend on the library.
+    const auto jpg = std::find_if(texts.cbegin(), texts.cend(), [](const QString& text) {
+        return EntryExtension(text) == QLatin1String("jpg");
+    });
+    m_cbFormat->setCurrentIndex(jpg == texts.cend() ? 0 : int(jpg - texts.cbegin()));
     m_spinQuality->SetRange(1, 100);
     // The drop-down shows the whole descriptions, wider than the field.
     m_cbFormat->view()->setMinimumWidth(m_cbFormat->view()->sizeHintForColumn(0) + 24);
@@ -136,10 +152,7 @@ bool CDlgSaveFormat::OnInitDialog()
 
 QString CDlgSaveFormat::SelectedExtension() const
 {
-    QString ext = m_cbFormat->currentText().left(5);
-    while (!ext.isEmpty() && ext.back().isSpace())
-        ext.chop(1);
-    return ext;
+    return EntryExtension(m_cbFormat->currentText());
 }
 
 void CDlgSaveFormat::OnSelChangeFormat()
@@ -153,12 +166,5 @@ void CDlgSaveFormat::OnSelChangeFormat()
 void CDlgSaveFormat::OnOK()
 {
     m_strExt = SelectedExtension();
-    // The list offers formats this library has no writer for; refuse them
-    // here rather than skip every file of the run.
-    if (WriterForExtension(m_strExt.toStdString()).empty()) {
-        AfxMessageBox(QStringLiteral("This format cannot be written here."), MB_OK | MB_ICONEXCLAMATION);
-        m_cbFormat->setFocus(Qt::OtherFocusReason);
-        return;
-    }
     CDialogEx::OnOK();
 }

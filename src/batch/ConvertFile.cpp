@@ -1,5 +1,7 @@
 #include "batch/ConvertFile.h"
 
+#include <utility>
+
 #include <QFileInfo>
 #include <QSize>
 
@@ -74,6 +76,14 @@ ConvertResult ConvertFile(const std::string& ext, const ConversionJob& job, cons
     }
     if (ImageLibraryStop::Requested())
         return ConvertResult::Failed("stopped");
+    // A file written without an overlay the user asked for is no success.
+    for (const auto& object : job.m_objects) {
+        if (!object || !object->m_bEnabled)
+            continue;
+        std::string why = object->RenderFailure();
+        if (!why.empty())
+            return ConvertResult::Failed(std::move(why));
+    }
 
     // The decoded picture lives through the whole chain: its room in the
     // decode budget is held until the file is written.

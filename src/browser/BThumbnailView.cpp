@@ -5,6 +5,7 @@
 #include <QMenu>
 
 #include "batch/BatchHint.h"
+#include "batch/BatchStatus.h"
 #include "batch/CTolvaneDoc.h"
 #include "common/IFrameServices.h"
 #include "common/PaneHint.h"
@@ -31,8 +32,17 @@ void BThumbnailView::OnDblClick(int row)
 {
     const QString path = GetRowPath(row);
     auto* doc = dynamic_cast<CTolvaneDoc*>(GetDocument());
-    if (path.isEmpty() || !doc)
+    if (!doc)
         return;
+    if (path.isEmpty()) {
+        // A thumbnail that could not be built hands nothing over; the user is
+        // told, as Add tells of the same file.
+        const ThumbnailListModel* model = GetListCtrl() ? GetListCtrl()->Model() : nullptr;
+        if (model && row >= 0 && row < model->Count() && !model->At(row).text.isEmpty())
+            ShowBatchStatus(
+                QStringLiteral("Cannot read %1.").arg(JoinPath(GetFolder(), model->At(row).text)));
+        return;
+    }
     doc->m_strCurrent = path;
     doc->UpdateAllViews(this, BATCH_HINT_REFRESH_PREVIEW);
     if (IFrameServices* frame = IFrameServices::Get())

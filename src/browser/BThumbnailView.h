@@ -23,7 +23,8 @@ public:
     static QStringList ScanFolder(const QString& folder, const std::atomic<bool>* stop = nullptr);
 
     // Makes the row's picture the batch's current photo and adds it to the
-    // batch list.
+    // batch list; a row whose picture cannot be read only says so in the
+    // status bar.
     void OnDblClick(int row) override;
 
     // Opens the full-screen window on the row's picture (a loaded row only).

@@ -1,7 +1,5 @@
 #include "browser/FullscreenWnd.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -18,6 +16,7 @@
 #include "common/ImageHelpers.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/MenuResource.h"
+#include "framework/PixelMemory.h"
 #include "framework/PoolTask.h"
 #include "framework/ThreadPriority.h"
 #include "framework/WorkerHook.h"
@@ -334,7 +333,7 @@ void FullscreenWnd::OnExit()
     CancelDecode();
     ReleasePicture();
     m_menu.reset();
-    malloc_trim(0);
+    PixelMemory::ReturnFreedMemory();
 }
 
 void FullscreenWnd::InsertPicture(int index, const QString& path)

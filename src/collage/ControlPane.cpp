@@ -10,6 +10,7 @@
 #include "collage/ControlToolBar.h"
 #include "common/BrowseForFolder.h"
 #include "common/FolderListing.h"
+#include "common/PictureWriter.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
 #include "framework/AfxMessageBox.h"
@@ -178,7 +179,7 @@ std::vector<FileDialogFilter> ControlPane::SaveFileTypes()
             filter.patterns.append(QString::fromLatin1(p));
         return filter;
     };
-    return {
+    const std::vector<FileDialogFilter> all = {
         f("JPG Files (*.jpg)", {"*.jpg"}),
         f("BMP Files (*.bmp)", {"*.bmp"}),
         f("GIF Files (*.gif)", {"*.gif"}),
@@ -201,6 +202,13 @@ std::vector<FileDialogFilter> ControlPane::SaveFileTypes()
         f("Weppy image format(*.webp)", {"*.webp"}),
         f("Microsoft WMF files(*.wmf)", {"*.wmf"}),
     };
+    // Only the types this library can write; a type's first pattern names it.
+    std::vector<FileDialogFilter> types;
+    for (const FileDialogFilter& type : all) {
+        if (CanWriteExtension(type.patterns.value(0).mid(2).toStdString()))
+            types.push_back(type);
+    }
+    return types;
 }
 
 QString ControlPane::WithTypeExtension(const QString& path, int filterIndex)

@@ -46,7 +46,7 @@ public:
     std::function<void(const QString&)> m_beforeThumbnail;
     void AdjustLayout();
 
-    // The export's 21 file types, in order.
+    // The export's file types that this library can write, in their order.
     static std::vector<FileDialogFilter> SaveFileTypes();
     // The output path for a chosen name: one without extension gets the type's first.
     static QString WithTypeExtension(const QString& path, int filterIndex);

@@ -1,5 +1,10 @@
 #include "common/PictureWriter.h"
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <mutex>
+
 #include <Magick++.h>
 
 #include "common/SafeFileWrite.h"
@@ -16,6 +21,22 @@ std::string WriterForExtension(const std::string& ext)
     } catch (const Magick::Exception&) {
         return {};
     }
+}
+
+bool CanWriteExtension(const std::string& ext)
+{
+    std::string key = ext;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    static std::mutex mutex;
+    static std::map<std::string, bool> known;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = known.find(key);
+    if (found != known.end())
+        return found->second;
+    const bool writable = !WriterForExtension(key).empty();
+    known.emplace(key, writable);
+    return writable;
 }
 
 void EncodePicture(Magick::Image& image, const std::string& coder, int quality, Magick::Blob& blob,

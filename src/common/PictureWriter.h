@@ -11,6 +11,11 @@ class Image;
 // without its dot, any letter case); empty when the library cannot write them.
 std::string WriterForExtension(const std::string& ext);
 
+// Whether files with this extension can be written here: WriterForExtension
+// asked once per extension (any letter case) for the whole run, so that the
+// lists of output types can leave out what would only fail. Any thread.
+bool CanWriteExtension(const std::string& ext);
+
 // The compression a picture is encoded with.
 enum class PictureCompression
 {

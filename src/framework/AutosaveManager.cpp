@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,10 @@
 #include "framework/CFrameWnd.h"
 #include "framework/CView.h"
 #include "framework/CWinAppEx.h"
+#include "framework/PoolTask.h"
 #include "framework/RegularFile.h"
+#include "framework/ThreadPriority.h"
+#include "framework/WorkerHook.h"
 
 namespace {
 
@@ -43,16 +47,30 @@ QString SlotName(int templateIndex, int docIndex, const CDocTemplate* tmpl)
     return QStringLiteral("t%1-d%2%3").arg(templateIndex).arg(docIndex).arg(ext);
 }
 
-bool WriteWhole(const QString& path, const QByteArray& bytes)
+WorkerHook<AutosaveManager::WriteHook> g_writeHook;
+
+// Writer thread. A file that cannot be written keeps its old content (the
+// temporary is dropped): the next pass tries again.
+void WriteWhole(const QString& path, const QByteArray& bytes)
 {
+    if (const AutosaveManager::WriteHook hook = g_writeHook.Get())
+        hook(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        return false;
+        return;
     }
-    return file.commit();
+    file.commit();
+}
+
+// Writer thread.
+void RemoveFile(const QString& path)
+{
+    if (const AutosaveManager::WriteHook hook = g_writeHook.Get())
+        hook(path);
+    QFile::remove(path);
 }
 
 // The current autosave manager for the discard hook (one per application).
@@ -84,15 +102,43 @@ AutosaveManager::AutosaveManager(CWinAppEx* app, QString folder, DWORD flags)
 {
     m_timer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { SaveNow(); });
+    m_writer.setMaxThreadCount(1);
 }
 
 AutosaveManager::~AutosaveManager()
 {
+    WaitForWrites();
     // Copies stay unless Shutdown removed them: they are what a crash leaves.
     if (Current() == this) {
         Current() = nullptr;
         CDocument::SetDiscardHook({});
     }
+}
+
+AutosaveManager::WriteHook AutosaveManager::SetWriteHookForTesting(WriteHook hook)
+{
+    return g_writeHook.Exchange(std::move(hook));
+}
+
+void AutosaveManager::QueueWrite(const QString& path, QByteArray bytes)
+{
+    m_writer.start(new PoolTask([path, bytes = std::move(bytes)] {
+        LowerThreadPriority();
+        WriteWhole(path, bytes);
+    }));
+}
+
+void AutosaveManager::QueueRemove(const QString& path)
+{
+    m_writer.start(new PoolTask([path] {
+        LowerThreadPriority();
+        RemoveFile(path);
+    }));
+}
+
+void AutosaveManager::WaitForWrites()
+{
+    m_writer.waitForDone();
 }
 
 QString AutosaveManager::DefaultFolder()
@@ -174,8 +220,8 @@ void AutosaveManager::Remove(const CDocument* doc)
     const QString copy = CopyPath(doc);
     if (copy.isEmpty())
         return;
-    QFile::remove(copy);
-    QFile::remove(copy + QLatin1String(kPathSuffix));
+    QueueRemove(copy);
+    QueueRemove(copy + QLatin1String(kPathSuffix));
     if (ReopensPreviousFiles()) {
         // A save takes its new path after the flag is cleared: note it then.
         QTimer::singleShot(0, this, [this] {
@@ -187,6 +233,7 @@ void AutosaveManager::Remove(const CDocument* doc)
 
 void AutosaveManager::RemoveAllCopies()
 {
+    WaitForWrites();
     QDir dir(m_folder);
     const QStringList names =
         dir.entryList({QStringLiteral("t*-d*"), QLatin1String(kSessionName)}, QDir::Files | QDir::Hidden);
@@ -199,25 +246,28 @@ bool AutosaveManager::WriteCopy(CDocument* doc)
     const QString copy = CopyPath(doc);
     if (copy.isEmpty())
         return false;
-    QSaveFile file(copy);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    // Documents are only read on this thread; a document that cannot be
+    // stored leaves its last copy as it was.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     try {
-        CArchive ar(&file, CArchive::store);
+        CArchive ar(&buffer, CArchive::store);
         doc->Serialize(ar);
     } catch (const std::exception&) {
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit())
-        return false;
-    return WriteNote(doc);
+    // The note first: a copy that exists always has its note, even when
+    // the run is killed between the two.
+    WriteNote(doc);
+    QueueWrite(copy, buffer.buffer());
+    return true;
 }
 
-bool AutosaveManager::WriteNote(const CDocument* doc)
+void AutosaveManager::WriteNote(const CDocument* doc)
 {
     const QString copy = CopyPath(doc);
-    return !copy.isEmpty() && WriteWhole(copy + QLatin1String(kPathSuffix), doc->GetPathName().toUtf8());
+    if (!copy.isEmpty())
+        QueueWrite(copy + QLatin1String(kPathSuffix), doc->GetPathName().toUtf8());
 }
 
 void AutosaveManager::WriteState(bool copies, bool notes)
@@ -231,11 +281,11 @@ void AutosaveManager::WriteState(bool copies, bool notes)
                 else if (notes)
                     WriteNote(doc);
             } else {
-                QFile::remove(copy);
+                QueueRemove(copy);
                 if (notes && !doc->GetPathName().isEmpty())
                     WriteNote(doc);
                 else
-                    QFile::remove(copy + QLatin1String(kPathSuffix));
+                    QueueRemove(copy + QLatin1String(kPathSuffix));
             }
         }
     }
@@ -256,6 +306,8 @@ void AutosaveManager::SaveAtSessionEnd()
     m_sessionEnded = true;
     if (!m_pending)
         WriteState(true, ReopensPreviousFiles());
+    // The quit that follows may come without Shutdown.
+    WaitForWrites();
 }
 
 void AutosaveManager::RecordSession(const QString& sessionKey, bool withCopies)
@@ -263,7 +315,9 @@ void AutosaveManager::RecordSession(const QString& sessionKey, bool withCopies)
     if (!m_lock || !m_app || m_pending || sessionKey.isEmpty())
         return;
     WriteState(withCopies, true);
-    WriteWhole(QDir(m_folder).filePath(QLatin1String(kSessionName)), sessionKey.toUtf8());
+    QueueWrite(QDir(m_folder).filePath(QLatin1String(kSessionName)), sessionKey.toUtf8());
+    // The session manager may end the process as soon as this returns.
+    WaitForWrites();
 }
 
 QString AutosaveManager::ReadNote(const QString& copy) const
@@ -395,6 +449,7 @@ bool AutosaveManager::RestoreSession(const QString& sessionKey)
 void AutosaveManager::Shutdown()
 {
     m_timer.stop();
+    WaitForWrites();
     if (!m_lock)
         return;
     // After a session end the quit comes without the save prompts; an

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "framework/RestartManagerFlags.h"
@@ -24,7 +27,11 @@ class QLockFile;
 // so a second instance neither saves there nor offers another run's copies.
 // What an earlier run left is neither removed nor replaced until the user has
 // answered the restore question: the interval timer starts after it.
-// User-interface thread only; the application outlives the manager.
+// Documents are serialized on the user-interface thread; the files are
+// written, synced and removed on the manager's one writer thread, in the
+// order asked (a save's removal never overtakes the write before it). Every
+// member is for the user-interface thread; the application outlives the
+// manager.
 class AutosaveManager : public QObject
 {
 public:
@@ -72,8 +79,16 @@ public:
     // false, and nothing is changed.
     bool RestoreSession(const QString& sessionKey);
 
-    // One autosave pass now (the timer calls it).
+    // One autosave pass now (the timer calls it). Returns once the
+    // documents are serialized; the writer thread writes the files.
     void SaveNow();
+    // Returns when every file operation asked for so far is done.
+    void WaitForWrites();
+
+    // Called on the writer thread right before each file is written or
+    // removed. Tests only.
+    using WriteHook = std::function<void(const QString& path)>;
+    static WriteHook SetWriteHookForTesting(WriteHook hook);
 
     // The session is ending: copies of the modified documents (and, with
     // reopening on, notes of the others' files) now, without asking; they
@@ -84,7 +99,7 @@ public:
     void RecordSession(const QString& sessionKey, bool withCopies);
 
     // The program ends: a normal Exit removes every copy; after a session
-    // end the copies stay. Releases the lock.
+    // end the copies stay. Waits for the writer first. Releases the lock.
     void Shutdown();
 
     // The copy of `doc`, whether or not it exists.
@@ -104,7 +119,10 @@ private:
     void Remove(const CDocument* doc);
     void RemoveAllCopies();
     bool WriteCopy(CDocument* doc);
-    bool WriteNote(const CDocument* doc);
+    void WriteNote(const CDocument* doc);
+    // On the writer thread, after what was asked before.
+    void QueueWrite(const QString& path, QByteArray bytes);
+    void QueueRemove(const QString& path);
     void WriteState(bool copies, bool notes);
     QString ReadNote(const QString& copy) const;
     bool RestoreCopy(CDocument* doc, const QString& copy);
@@ -121,4 +139,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     bool m_pending = false;      // an earlier run's state is not dealt with yet
     bool m_sessionEnded = false; // the copies outlive the quit
+    // One thread, so file operations run in the order queued. Last member:
+    // destroyed first, it waits for what is still queued.
+    QThreadPool m_writer;
 };

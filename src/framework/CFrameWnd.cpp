@@ -102,6 +102,15 @@ CView* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
 
 QWidget* CFrameWnd::GetDlgItem(UINT nID) const
 {
+    // The views are the client area's children and come first: a pane may
+    // hold a child of the same id (the browser's splitter has the first
+    // view's), and a restored layout may put the panes ahead of the client
+    // area among the frame's children.
+    const QList<QWidget*> views = m_clientArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* view : views) {
+        if (GetWindowId(view) == nID)
+            return view;
+    }
     return GetDescendantWindow(this, nID);
 }
 

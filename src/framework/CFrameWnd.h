@@ -47,7 +47,8 @@ public:
     CView* CreateView(CCreateContext* pContext, UINT nID = AFX_IDW_PANE_FIRST);
     // The widget the views live in (the central widget).
     QWidget* GetClientArea() const { return m_clientArea; }
-    // The first descendant window (views, panes, bars) with this id.
+    // The view with this id, else the first descendant window (panes,
+    // bars, their children) with it.
     QWidget* GetDlgItem(UINT nID) const;
 
     // If there is no active view, the view with the first-pane id becomes it;

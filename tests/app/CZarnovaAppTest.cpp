@@ -679,6 +679,7 @@ TEST_F(StartedApp, SessionSaveAsksForARestartAndKeepsTheWorkWithoutAsking)
     EXPECT_TRUE(QFileInfo::exists(theApp.m_autosave->CopyPath(batchDoc)));
     EXPECT_TRUE(messages.messages.empty());
     batchDoc->SetModifiedFlag(false);
+    theApp.m_autosave->WaitForWrites();
     EXPECT_FALSE(QFileInfo::exists(theApp.m_autosave->CopyPath(batchDoc)));
 }
 
@@ -720,6 +721,7 @@ TEST_F(StartedApp, CollageRestoredFromItsCopyShowsItsBackgroundAtOnce)
     doc->m_strBackground = bif;
     doc->SetModifiedFlag(true);
     theApp.m_autosave->SaveNow();
+    theApp.m_autosave->WaitForWrites();
     const QString copy = theApp.m_autosave->CopyPath(doc);
     const QByteArray copyBytes = support::ReadFile(copy);
     const QByteArray noteBytes = support::ReadFile(copy + ".path");
@@ -743,4 +745,36 @@ TEST_F(StartedApp, CollageRestoredFromItsCopyShowsItsBackgroundAtOnce)
     doc->m_strBackground.clear();
     doc->UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
     doc->SetModifiedFlag(false);
+}
+
+// A restart with the Control Panel tabbed onto the Selection and the Picture
+// Browser auto-hidden: the browser's splitter shares its id with the
+// frame's first view, and the restored layout puts the panes ahead of the
+// client area. The title still names the collage.
+TEST(Restart, TitleNamesTheCollageWithPanesTabbedAndAutoHidden)
+{
+    ClearSettings();
+    ASSERT_TRUE(theApp.InitInstance());
+    {
+        CMainFrame* frame = Frame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled - DRAVIK Photo");
+        frame->tabifyDockWidget(frame->m_wndSelection.get(), frame->m_wndControlPanel.get());
+        ASSERT_TRUE(frame->m_wndPictureBrowser->SetAutoHideMode(true));
+        QApplication::processEvents();
+        frame->SaveWorkspaceState();
+    }
+    theApp.ExitInstance();
+    theApp.DestroyWindows();
+
+    ASSERT_TRUE(theApp.InitInstance());
+    CMainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->m_wndPictureBrowser->IsAutoHideMode());
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Untitled - DRAVIK Photo");
+    EXPECT_EQ(frame->GetActiveView(), frame->GetDlgItem(AFX_IDW_PANE_FIRST));
+    EXPECT_EQ(frame->GetDlgItem(AFX_IDW_PANE_FIRST)->metaObject()->className(), std::string("CZarnovaView"));
+    theApp.ExitInstance();
+    theApp.DestroyWindows();
 }

@@ -34,9 +34,12 @@
 #include "batch/ControlView.h"
 #include "batch/UpDownButton.h"
 #include "batch/filters/ScaleFilter.h"
+#include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
 #include "batch/support/ConversionFixtures.h"
 #include "batch/support/FilterFixtures.h"
+#include "common/PictureWriter.h"
+#include "common/StringHelpers.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CWinAppEx.h"
 #include "framework/ImageLibraryLimits.h"
@@ -64,21 +67,34 @@ template <typename F> bool WaitFor(F done)
 
 // ---- Save-format dialog ----
 
-TEST(CDlgSaveFormatTest, OpensOnJpgAndQuality99WithTheSortedList)
+TEST(CDlgSaveFormatTest, OpensOnJpgAndQuality99WithTheWritableFormatsSorted)
 {
     CDlgSaveFormat dlg;
     dlg.show();
     const char* sorted[] = {"bmp", "dcx", "dib", "dpx", "exr", "frx", "gif",  "j2c", "j2k",   "jp2",
                             "jpg", "jpt", "mng", "pcd", "pcx", "pdf", "pict", "png", "png24", "png32",
                             "psd", "sun", "svg", "tga", "tif", "ttf", "txt",  "wbm", "wbmp",  "webp"};
-    ASSERT_EQ(dlg.m_cbFormat->count(), 30);
-    for (int i = 0; i < 30; ++i) {
-        EXPECT_TRUE(dlg.m_cbFormat->itemText(i).startsWith(QString(sorted[i]).leftJustified(5, ' ') + "| "))
-            << i << " " << dlg.m_cbFormat->itemText(i).toStdString();
+    // The 30 formats in their sorted order, less those this library cannot
+    // write (asked of the library itself here, not through the dialog's
+    // remembered answers).
+    QStringList expected;
+    for (const char* ext : sorted) {
+        if (!WriterForExtension(ext).empty())
+            expected << ext;
     }
-    EXPECT_EQ(dlg.m_cbFormat->itemText(3), "dpx  | SMPTE Digital Moving Picture Exchange 2.0 ");
-    EXPECT_EQ(dlg.m_cbFormat->itemText(27), "wbm  | X Windows system bitmap, black and white ");
-    EXPECT_EQ(dlg.m_cbFormat->currentIndex(), 10);
+    QStringList offered;
+    for (int i = 0; i < dlg.m_cbFormat->count(); ++i)
+        offered << dlg.m_cbFormat->itemText(i).left(5).trimmed();
+    EXPECT_EQ(offered, expected);
+    for (const char* gone : {"ttf", "svg", "psd", "exr", "jp2", "j2k", "frx", "wbm"})
+        EXPECT_FALSE(offered.contains(gone)) << gone;
+    for (const char* kept : {"bmp", "gif", "jpg", "png", "png24", "png32", "pict", "tif", "webp"})
+        EXPECT_TRUE(offered.contains(kept)) << kept;
+    const int dpx = offered.indexOf("dpx");
+    ASSERT_GE(dpx, 0);
+    EXPECT_EQ(dlg.m_cbFormat->itemText(dpx), "dpx  | SMPTE Digital Moving Picture Exchange 2.0 ");
+    // Selected by its extension, wherever the writable formats put it.
+    EXPECT_EQ(dlg.m_cbFormat->currentIndex(), offered.indexOf("jpg"));
     EXPECT_EQ(dlg.SelectedExtension(), "jpg");
     EXPECT_EQ(dlg.m_editQuality->text(), "99");
     EXPECT_TRUE(dlg.m_editQuality->isEnabled());
@@ -98,7 +114,7 @@ TEST(CDlgSaveFormatTest, QualityControlsOnlyForJpgAndPng)
         const char* ext;
         bool enabled;
     };
-    const Case cases[] = {{"png24", false}, {"png", true},   {"png32", false}, {"jp2", false},
+    const Case cases[] = {{"png24", false}, {"png", true},   {"png32", false}, {"bmp", false},
                           {"jpg", true},    {"pict", false}, {"tif", false}};
     for (const Case& c : cases) {
         const int index =
@@ -109,12 +125,14 @@ TEST(CDlgSaveFormatTest, QualityControlsOnlyForJpgAndPng)
         EXPECT_EQ(dlg.m_editQuality->isEnabled(), c.enabled) << c.ext;
         EXPECT_EQ(dlg.m_spinQuality->isEnabled(), c.enabled) << c.ext;
     }
-    // The keyboard on the closed list is a user's choice too: jpt follows jpg.
-    dlg.m_cbFormat->setCurrentIndex(10);
-    emit dlg.m_cbFormat->activated(10);
+    // The keyboard on the closed list is a user's choice too: mng follows jpg
+    // (no JPEG-2000 writer here).
+    const int jpg = dlg.m_cbFormat->findText("jpg  |", Qt::MatchStartsWith);
+    dlg.m_cbFormat->setCurrentIndex(jpg);
+    emit dlg.m_cbFormat->activated(jpg);
     dlg.m_cbFormat->setFocus();
     QTest::keyClick(dlg.m_cbFormat, Qt::Key_Down);
-    EXPECT_EQ(dlg.SelectedExtension(), "jpt");
+    EXPECT_EQ(dlg.SelectedExtension(), "mng");
     EXPECT_FALSE(dlg.m_editQuality->isEnabled());
 }
 
@@ -138,9 +156,6 @@ TEST(CDlgSaveFormatTest, OkTakesTheTrimmedExtensionAndTheTypedQuality)
         {"png24", "40", true, 40, nullptr}, // disabled, still read
         {"jpg", "500", true, 500, nullptr}, // outside 1..100, taken as typed
         {"jpg", "abc", false, 0, "Enter an integer."},
-        {"svg", "99", false, 0, "This format cannot be written here."},
-        {"jp2", "99", false, 0, "This format cannot be written here."},
-        {"wbm", "99", false, 0, "This format cannot be written here."},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -325,6 +340,26 @@ TEST_P(ConversionTest, ConvertAllWritesEveryFileAndReportsTheFailuresOnceAfterCl
     EXPECT_EQ(m_view.m_dlgProgress.m_strCount, "3/3");
     EXPECT_EQ(m_view.m_dlgProgress.m_strStatus, "Converting " + m_doc.m_batchList.last());
     EXPECT_EQ(m_view.m_dlgProgress.m_progress->value(), 3);
+}
+
+TEST_P(ConversionTest, OverlayPictureGoneAtTheStartFailsEveryFileWithItsReason)
+{
+    const QString overlay = Picture("stamp.png", 10, 10);
+    auto& photo = static_cast<PhotoObject&>(*m_doc.m_objects[0]);
+    ASSERT_TRUE(photo.LoadImage(WideToAnsi(overlay)));
+    photo.m_bEnabled = true;
+    m_doc.m_batchList = QStringList{Picture("a.jpg"), Picture("b.jpg"), Picture("c.tif")};
+    ASSERT_TRUE(QFile::remove(overlay)); // after choosing, before Convert All
+    m_view.OnConvertAll();
+    ASSERT_TRUE(WaitUntilDone());
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(FolderEntries(m_out.path()).isEmpty());
+    QString expected = "3 of 3 files could not be converted.\n";
+    for (const QString& path : m_doc.m_batchList)
+        expected += "\n" + path + ": the overlay picture " + overlay + " cannot be read";
+    EXPECT_EQ(m_messages, QStringList{expected});
+    EXPECT_EQ(m_view.m_dlgProgress.m_strCount, "3/3");
 }
 
 TEST_P(ConversionTest, EmptyRunsShowTheDialogCloseItAndReportNothing)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "batch/CTolvaneDoc.h"
 #include "batch/ConversionJob.h"
 #include "batch/filters/ScaleFilter.h"
 #include "batch/overlays/PhotoObject.h"
@@ -192,6 +193,51 @@ TEST_F(ConvertFileTest, FailuresSayWhyWriteNothingAndKeepTheTarget)
     EXPECT_TRUE(QFileInfo(OutFile("blocked.png")).isDir());
     EXPECT_EQ(ReadBack(OutFile("white.bmp")).columns(), 5u);
     EXPECT_TRUE(ConvertFile(".png", *m_job, white, Out(), 90).reason.empty());
+}
+
+// An overlay picture that was readable when chosen but is gone or damaged
+// when the run reads it: each file fails with that reason, and nothing is
+// written without the overlay, on the run's first thread and its copies alike.
+TEST_F(ConvertFileTest, UnreadableOverlayPictureFailsEveryFileUnwritten)
+{
+    const std::string source = WhiteSource();
+    QByteArray png = Encode(SolidPicture(40, 30, "red"), "PNG");
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes; // what the file holds at conversion time; null: deleted
+    };
+    const Case cases[] = {
+        {"deleted", QByteArray()},
+        {"now text", QByteArray("not a picture")},
+        {"cut in its data", png.left(png.indexOf("IDAT") + 12)},
+    };
+    for (const Case& c : cases) {
+        const QString overlay = m_in.filePath(QStringLiteral("overlay.png"));
+        ASSERT_TRUE(WriteFile(overlay, png));
+        CTolvaneDoc doc;
+        doc.OnNewDocument();
+        auto& photo = static_cast<PhotoObject&>(*doc.m_objects[1]);
+        ASSERT_TRUE(photo.LoadImage(WideToAnsi(overlay)));
+        photo.m_bEnabled = true;
+        std::unique_ptr<ConversionJob> job = ConversionJob::Take(doc, QString(), false);
+        std::unique_ptr<ConversionJob> copy = job->Clone();
+        if (c.bytes.isNull())
+            ASSERT_TRUE(QFile::remove(overlay));
+        else
+            ASSERT_TRUE(WriteFile(overlay, c.bytes));
+        const std::string why = "the overlay picture " + WideToAnsi(overlay) + " cannot be read";
+        for (const ConversionJob* run : {job.get(), copy.get(), job.get()}) {
+            const ConvertResult result = ConvertFile(".png", *run, source, Out(), 90);
+            EXPECT_FALSE(result) << c.name;
+            EXPECT_EQ(result.reason, why) << c.name;
+        }
+        EXPECT_TRUE(FolderEntries(m_out.path()).isEmpty()) << c.name;
+        // The same run without that overlay converts.
+        job->m_objects[1]->m_bEnabled = false;
+        EXPECT_TRUE(ConvertFile(".png", *job, source, Out(), 90)) << c.name;
+        ASSERT_TRUE(QFile::remove(OutFile("white.png")));
+    }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -229,17 +230,31 @@ TEST_F(ThumbnailLoadTest, SwitchMidLoadReturnsAtOnceAndNeverShowsTheFirstFolder)
 TEST_F(ThumbnailLoadTest, LeavingAFolderEndsAJpegDecodeInProgress)
 {
     // Decoding this one to its end takes seconds, even reduced: the folder is
-    // left while it runs, and the decode ends under its raised stop flag (how
-    // soon is the big-picture benchmark's to say).
+    // left while it runs, and the decode ends under its raised stop flag, short
+    // of its end by its progress (how soon in time is the big-picture
+    // benchmark's to say).
     QTemporaryDir big;
     ASSERT_FALSE(WriteDenseJpeg(big.path(), "huge.jpg", 16384, 8192).isEmpty());
+    ProgressLog progress;
     DecodeGate gate("huge.jpg", DecodeGate::Release::AtOnce);
+    gate.RecordProgress(&progress);
     CollageBrowser b;
     b.Select(big.path());
     ASSERT_TRUE(WaitFor([&] { return gate.SeenWith("huge.jpg") == 1; }));
     b.Select(m_dir.path());
     ASSERT_TRUE(WaitFor([&] { return gate.DoneWith("huge.jpg") == 1; }, 300000));
     EXPECT_EQ(1, gate.DoneStopped());
+    // Ended by the stop, not run out: its read never reached the last row.
+    long long lastRow = -1;
+    unsigned long long rows = 0;
+    for (const ProgressLog::Report& r : progress.Reports()) {
+        if (r.text.contains("Loading image")) {
+            lastRow = std::max(lastRow, r.quantum);
+            rows = r.span;
+        }
+    }
+    ASSERT_GT(rows, 0u) << "the read reported no progress";
+    EXPECT_LT(lastRow + 1, static_cast<long long>(rows)) << "the read went on to its last row";
     ASSERT_TRUE(WaitFor([&] { return b.AllSettled(3); }));
 }
 
@@ -404,6 +419,33 @@ TEST(BatchDoubleClick, SetsTheCurrentPhotoAndAsksTheBatchListTwice)
         EXPECT_EQ(BATCH_HINT_REFRESH_PREVIEW, call.hint);
     }
     EXPECT_EQ((std::vector<int>{PANE_HINT_ADD_CURRENT, PANE_HINT_ADD_CURRENT}), frame.hints);
+}
+
+TEST(BatchDoubleClick, UnreadableThumbnailSaysSoAndHandsNothingOver)
+{
+    QTemporaryDir dir;
+    const QString good = WritePicture(dir.path(), "b.JPG", 20, 20);
+    WriteBytes(dir.path(), "zero.jpg", "");
+    RecordingFrameServices frame;
+    BatchBrowser b;
+    RecordingView recorder;
+    recorder.SetDocument(&b.doc);
+    b.Select(dir.path());
+    ASSERT_TRUE(WaitFor([&] { return b.AllSettled(2); }));
+    ASSERT_EQ("zero.jpg", b.Model().At(1).text);
+    b.doc.m_strCurrent = good;
+    recorder.calls.clear();
+    frame.statusTexts.clear();
+
+    b.thumbs->OnDblClick(1);
+    EXPECT_EQ(QStringList{"Cannot read " + dir.path() + "/zero.jpg."}, frame.statusTexts);
+    EXPECT_EQ(good, b.doc.m_strCurrent);
+    EXPECT_TRUE(recorder.calls.empty());
+    EXPECT_TRUE(frame.hints.empty());
+    // Beside the rows: still nothing, and nothing said.
+    b.thumbs->OnDblClick(-1);
+    b.thumbs->OnDblClick(2);
+    EXPECT_EQ(1, frame.statusTexts.size());
 }
 
 // --- The batch view's full-screen pictures --------------------------------------

@@ -19,6 +19,7 @@
 #include "collage/ControlPane.h"
 #include "collage/ControlToolBar.h"
 #include "collage/PhotoTracker.h"
+#include "common/PictureWriter.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
 #include "framework/AfxMessageBox.h"
@@ -270,9 +271,48 @@ TEST_F(ControlPaneTest, SaveAsksForAPathAndExportsThere)
     pane->OnSave(); // cancelled
     EXPECT_TRUE(ExportPaths().empty());
     EXPECT_FALSE(asked.open);
-    ASSERT_EQ(asked.filters.size(), 21u);
-    EXPECT_EQ(asked.filters[8].text, "JPEG 2000 Files(*.jp2,jpt,j2c,j2k)");
-    EXPECT_EQ(asked.filters[8].patterns, (QStringList{"*.jp2", "*.jpt", "*.j2c", "*.j2k"}));
+    // The 21 types in their order, less those this library cannot write.
+    const char* const types[][2] = {
+        {"JPG Files (*.jpg)", "jpg"},
+        {"BMP Files (*.bmp)", "bmp"},
+        {"GIF Files (*.gif)", "gif"},
+        {"PDF Files (*.pdf)", "pdf"},
+        {"PNG Files (*.png)", "png"},
+        {"TIF Files (*.tif)", "tif"},
+        {"High dynamic-range (HDR) files (*.exr)", "exr"},
+        {"FlashPix Format(*.frx)", "frx"},
+        {"JPEG 2000 Files(*.jp2,jpt,j2c,j2k)", "jp2"},
+        {"Adobe Photoshop bitmap file(*.psd)", "psd"},
+        {"Photo CD(*.pcd)", "pcd"},
+        {"ZSoft IBM PC Paintbrush files(*.pcx)", "pcx"},
+        {"Apple Macintosh QuickDraw/PICT file(*.pict)", "pict"},
+        {"SUN Rasterfile(*.sun)", "sun"},
+        {"Scalable Vector Graphic(*.svg)", "svg"},
+        {"Truevision Targa image(*.tga)", "tga"},
+        {"TrueType font file(*.ttf)", "ttf"},
+        {"Wireless bitmap(*.wbmp)", "wbmp"},
+        {"X Windows system bitmap, black and white(*.wbm)", "wbm"},
+        {"Weppy image format(*.webp)", "webp"},
+        {"Microsoft WMF files(*.wmf)", "wmf"},
+    };
+    QStringList expected;
+    for (const auto& type : types) {
+        if (!WriterForExtension(type[1]).empty())
+            expected << type[0];
+    }
+    QStringList offered;
+    for (const FileDialogFilter& filter : asked.filters)
+        offered << filter.text;
+    EXPECT_EQ(offered, expected);
+    for (const char* gone :
+         {"TrueType font file(*.ttf)", "Scalable Vector Graphic(*.svg)", "Microsoft WMF files(*.wmf)",
+          "Adobe Photoshop bitmap file(*.psd)", "JPEG 2000 Files(*.jp2,jpt,j2c,j2k)"})
+        EXPECT_FALSE(offered.contains(gone)) << gone;
+    ASSERT_GE(offered.size(), 6);
+    EXPECT_EQ(offered.mid(0, 6),
+              (QStringList{"JPG Files (*.jpg)", "BMP Files (*.bmp)", "GIF Files (*.gif)", "PDF Files (*.pdf)",
+                           "PNG Files (*.png)", "TIF Files (*.tif)"}));
+    EXPECT_EQ(asked.filters[4].patterns, (QStringList{"*.png", "*.png24", "*.png32"}));
     // A typed name without extension gets the selected type's first.
     support::WriteFile(dir.filePath("out.png"), "older");
     answer = FileDialogResult{dir.filePath("out"), 4};

@@ -1,7 +1,13 @@
 #include "framework/AutosaveManager.h"
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -21,6 +27,7 @@
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CWinAppEx.h"
 #include "support/FrameworkTestSupport.h"
+#include "support/ScopedHook.h"
 #include "support/Wait.h"
 
 using fwtest::MessageRecorder;
@@ -156,22 +163,122 @@ TEST_F(AutosaveManagerTest, SaveAndDiscardRemoveTheCopy)
     note.doc->text = QStringLiteral("a");
     note.doc->SetModifiedFlag();
     manager.SaveNow();
+    manager.WaitForWrites();
     ASSERT_TRUE(QFileInfo::exists(Copy()));
     ASSERT_TRUE(note.doc->OnSaveDocument(userFile));
+    manager.WaitForWrites();
     EXPECT_FALSE(QFileInfo::exists(Copy())) << "saved";
     EXPECT_FALSE(QFileInfo::exists(Copy() + ".path"));
 
     note.doc->SetModifiedFlag();
     manager.SaveNow();
+    manager.WaitForWrites();
     ASSERT_TRUE(QFileInfo::exists(Copy()));
     MessageRecorder messages;
     messages.answers = {IDNO};
     EXPECT_TRUE(note.doc->SaveModified());
+    manager.WaitForWrites();
     EXPECT_FALSE(QFileInfo::exists(Copy())) << "discarded at the prompt";
     // The user's file was never written by the autosave.
     TestDoc mine;
     ASSERT_TRUE(mine.OnOpenDocument(userFile));
     EXPECT_EQ(mine.text, QStringLiteral("a"));
+}
+
+// Holds the writer thread in the write hook until opened; records the file
+// operations it saw and the threads they ran on.
+struct HeldWriter
+{
+    HeldWriter()
+        : guard(&AutosaveManager::SetWriteHookForTesting, [this](const QString& path) {
+              std::unique_lock<std::mutex> lock(mutex);
+              paths << QFileInfo(path).fileName();
+              threads.push_back(std::this_thread::get_id());
+              changed.notify_all();
+              changed.wait(lock, [this] { return open; });
+          })
+    {
+    }
+    ~HeldWriter() { Open(); }
+    void Open()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    bool Entered()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return !paths.isEmpty();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    QStringList paths;
+    std::vector<std::thread::id> threads;
+    support::ScopedHook<AutosaveManager::WriteHook, AutosaveManager::WriteHook> guard;
+};
+
+// The state letter of a thread of this process ('S' while it waits).
+char ThreadState(pid_t tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && end + 2 < text.size() ? text[end + 2] : '?';
+}
+
+TEST_F(AutosaveManagerTest, CopiesAreWrittenOffTheWindowThreadInTheOrderAsked)
+{
+    NoteApp note;
+    AutosaveManager manager(&note.app, m_dir.path());
+    ASSERT_TRUE(manager.Start());
+    QTemporaryDir userDir;
+    HeldWriter writer;
+
+    note.doc->text = QStringLiteral("a");
+    note.doc->SetModifiedFlag();
+    manager.SaveNow(); // returns while its write is held
+    ASSERT_TRUE(support::WaitFor([&] { return writer.Entered(); }));
+    EXPECT_FALSE(QFileInfo::exists(Copy()));
+    // The user saves meanwhile: the copy's removal waits behind its write.
+    ASSERT_TRUE(note.doc->OnSaveDocument(userDir.filePath("mine.note")));
+    writer.Open();
+    manager.WaitForWrites();
+
+    EXPECT_TRUE(Files().isEmpty()) << Files().join(' ').toStdString();
+    const std::lock_guard<std::mutex> lock(writer.mutex);
+    // Note before copy: a copy that exists always has its note.
+    EXPECT_EQ(writer.paths.mid(0, 2), (QStringList{"t0-d0.note.path", "t0-d0.note"}));
+    EXPECT_EQ(writer.paths.count("t0-d0.note"), 2) << "written, then removed";
+    for (const std::thread::id id : writer.threads)
+        EXPECT_NE(id, std::this_thread::get_id());
+}
+
+TEST_F(AutosaveManagerTest, ExitWaitsForAWriteInFlightAndLeavesNoCopy)
+{
+    NoteApp note;
+    AutosaveManager manager(&note.app, m_dir.path());
+    ASSERT_TRUE(manager.Start());
+    HeldWriter writer;
+    note.doc->SetModifiedFlag();
+    manager.SaveNow();
+    ASSERT_TRUE(support::WaitFor([&] { return writer.Entered(); }));
+
+    // The writer goes on only once this thread waits, in Shutdown.
+    const pid_t self = pid_t(::syscall(SYS_gettid));
+    std::thread opener([&] {
+        while (ThreadState(self) != 'S')
+            std::this_thread::yield();
+        writer.Open();
+    });
+    manager.Shutdown();
+    manager.WaitForWrites();
+    opener.join();
+    EXPECT_TRUE(Files().isEmpty()) << Files().join(' ').toStdString();
 }
 
 TEST_F(AutosaveManagerTest, NextStartOffersOnceAndRestoresPathAndModifiedFlag)
@@ -184,6 +291,7 @@ TEST_F(AutosaveManagerTest, NextStartOffersOnceAndRestoresPathAndModifiedFlag)
         AutosaveManager manager(&crashed.app, m_dir.path());
         ASSERT_TRUE(manager.Start());
         manager.SaveNow();
+        manager.WaitForWrites();
         // No Shutdown: the run ends as a crash ends it.
     }
     ASSERT_TRUE(QFileInfo::exists(Copy()));
@@ -213,6 +321,7 @@ TEST_F(AutosaveManagerTest, AnswerNoRemovesTheCopiesAndUntitledStaysUntitled)
         AutosaveManager manager(&crashed.app, m_dir.path());
         ASSERT_TRUE(manager.Start());
         manager.SaveNow();
+        manager.WaitForWrites();
     }
     // Twice: "No" first, then (with a new copy) "Yes" on an untitled document.
     {
@@ -229,6 +338,7 @@ TEST_F(AutosaveManagerTest, AnswerNoRemovesTheCopiesAndUntitledStaysUntitled)
         next.doc->text = QStringLiteral("y");
         next.doc->SetModifiedFlag();
         manager.SaveNow();
+        manager.WaitForWrites();
     }
     NoteApp last;
     AutosaveManager manager(&last.app, m_dir.path());
@@ -267,6 +377,7 @@ TEST_F(AutosaveManagerTest, SecondRunningInstanceNeitherSavesNorOffers)
     ASSERT_TRUE(running.Start());
     first.doc->SetModifiedFlag();
     running.SaveNow();
+    running.WaitForWrites();
 
     NoteApp second;
     AutosaveManager other(&second.app, m_dir.path());
@@ -297,6 +408,7 @@ TEST_F(AutosaveManagerTest, QuestionLeftOpenPastTwoIntervalsKeepsTheCopiesUntilA
             AutosaveManager manager(&crashed.app, m_dir.path());
             ASSERT_TRUE(manager.Start());
             manager.SaveNow();
+            manager.WaitForWrites();
         }
         ASSERT_EQ(Files().size(), 4) << Files().join(' ').toStdString();
 

@@ -246,6 +246,9 @@ TEST(InstallPrefix, LauncherFollowsThePrefixGivenToTheInstall)
                   .value(QStringLiteral("Path")),
               data);
     EXPECT_TRUE(QFileInfo(data + QStringLiteral("/frame")).isDir());
+    // The program started from any other folder finds the same one from its own.
+    const QString bin = Full(prefix, kBinDir);
+    EXPECT_EQ(QDir::cleanPath(bin + QLatin1Char('/') + QStringLiteral(DRAVIK_DATA_FROM_PROGRAM)), data);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "framework/CPoint.h"
 #include "framework/CRect.h"
@@ -51,6 +52,10 @@ public:
     // before its own picture holds room in the decode budget; Render does it
     // itself when nothing did. May throw what Render throws.
     virtual void PrepareRender() const {}
+    // Why Render would leave this enabled overlay out (its picture file gone
+    // or unreadable), in the failure summary's words; empty when it stamps.
+    // Asked after PrepareRender, whose reading it reports on.
+    virtual std::string RenderFailure() const { return {}; }
 
     // Enabled byte, rectangle, anchor, the own fields, then Update (only
     // UpdateRect for an overlay loaded hidden).

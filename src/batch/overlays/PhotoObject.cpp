@@ -278,6 +278,23 @@ void PhotoObject::PrepareRender() const
     ++source.build;
 }
 
+std::string PhotoObject::RenderFailure() const
+{
+    const QSize size(m_rect.Width(), m_rect.Height());
+    if (m_strPath.empty() || size.isEmpty())
+        return {};
+    bool unreadable = false;
+    if (m_render) {
+        const std::lock_guard<std::mutex> lock(m_render->mutex);
+        const RenderSource& source = *m_render;
+        unreadable = source.built && source.path == m_strPath && source.size == size &&
+                     source.opacity == m_nOpacity && source.picture.columns() == 0;
+    } else {
+        unreadable = BuildStamp(size).columns() == 0 && !ImageLibraryStop::Requested();
+    }
+    return unreadable ? "the overlay picture " + m_strPath + " cannot be read" : std::string();
+}
+
 Magick::Image PhotoObject::Stamp() const
 {
     const QSize size(m_rect.Width(), m_rect.Height());

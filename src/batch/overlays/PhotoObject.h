@@ -39,6 +39,7 @@ public:
     void Reset() override;
     void Render(Magick::Image& image, int x, int y) const override;
     void PrepareRender() const override;
+    std::string RenderFailure() const override;
 
     // Takes the picture's upright size from its header: on success the
     // rectangle takes that size and `path` is kept. A file that is no picture

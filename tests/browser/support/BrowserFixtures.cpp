@@ -18,6 +18,47 @@ QString WritePicture(const QString& folder, const QString& name, int width, int 
     return WriteBytes(folder, name, support::Encode(image, format));
 }
 
+namespace {
+
+ProgressLog* g_log = nullptr;
+MagickLib::MonitorHandler g_previous = nullptr;
+thread_local bool t_watching = false;
+
+unsigned int RecordProgress(const char* text, const MagickLib::magick_int64_t quantum,
+                            const MagickLib::magick_uint64_t span, MagickLib::ExceptionInfo* exception)
+{
+    if (t_watching && g_log) {
+        const std::lock_guard<std::mutex> lock(g_log->mutex);
+        g_log->reports.push_back({QString::fromUtf8(text ? text : ""), quantum, span});
+    }
+    return g_previous ? g_previous(text, quantum, span, exception) : MagickPass;
+}
+
+} // namespace
+
+ProgressLog::ProgressLog()
+{
+    g_log = this;
+    g_previous = MagickLib::SetMonitorHandler(&RecordProgress);
+}
+
+ProgressLog::~ProgressLog()
+{
+    MagickLib::SetMonitorHandler(g_previous);
+    g_log = nullptr;
+}
+
+void ProgressLog::Watch(bool on)
+{
+    t_watching = on;
+}
+
+std::vector<ProgressLog::Report> ProgressLog::Reports()
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return reports;
+}
+
 QString WriteBytes(const QString& folder, const QString& name, const QByteArray& bytes)
 {
     const QString path = folder + '/' + name;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -54,8 +55,33 @@ public:
     RecordingFrameServices() { IFrameServices::Register(this); }
     ~RecordingFrameServices() override { IFrameServices::Unregister(this); }
     void UpdateBatchPanes(int hint) override { hints.push_back(hint); }
-    void SetStatusText(const QString&) override {}
+    void SetStatusText(const QString& text) override { statusTexts.push_back(text); }
     std::vector<int> hints;
+    QStringList statusTexts;
+};
+
+// The image library's progress reports made by threads while they watch, in
+// order: how far an operation got before it ended. The handler in place
+// before keeps its say (the stop monitor). One log at a time.
+class ProgressLog
+{
+public:
+    struct Report
+    {
+        QString text;
+        long long quantum;
+        unsigned long long span;
+    };
+    ProgressLog();
+    ~ProgressLog();
+    ProgressLog(const ProgressLog&) = delete;
+    ProgressLog& operator=(const ProgressLog&) = delete;
+    // Starts or ends recording the calling thread's reports.
+    void Watch(bool on);
+    std::vector<Report> Reports();
+
+    std::mutex mutex;
+    std::vector<Report> reports;
 };
 
 // Watches the thumbnail decodes and holds those of files whose path contains
@@ -78,6 +104,8 @@ public:
         m_hook.emplace(&ThumbnailLoad::SetDecodeHook, [state = m_state](const QString& path, bool done) {
             std::unique_lock<std::mutex> lock(state->mutex);
             const bool marked = path.contains(state->marker);
+            if (marked && state->progress)
+                state->progress->Watch(!done);
             if (done) {
                 state->done.push_back(path);
                 if (marked && ImageLibraryStop::Requested())
@@ -121,6 +149,12 @@ public:
     // Decodes of marked files that ended with their stop flag raised.
     int DoneStopped() { return Read([](const State& s) { return s.doneStopped; }); }
     int SeenWith(const QString& part) { return Count(&State::seen, part); }
+    // Records the progress of marked decodes into `log` from now on.
+    void RecordProgress(ProgressLog* log)
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->progress = log;
+    }
     int DoneWith(const QString& part) { return Count(&State::done, part); }
 
 private:
@@ -134,6 +168,7 @@ private:
         int releasedStopped = 0;
         int doneStopped = 0;
         bool open = false;
+        ProgressLog* progress = nullptr;
         std::vector<QString> seen;
         std::vector<QString> done;
     };
