@@ -56,6 +56,7 @@
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
 
@@ -402,6 +403,7 @@ std::string Fill(const QString& arg, const QString& in, const QString& out, cons
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);

@@ -46,6 +46,7 @@
 #include "browser/FullscreenWnd.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
 
@@ -323,6 +324,7 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);

@@ -49,6 +49,7 @@
 #include "common/ImageHelpers.h"
 #include "collage/SelectionView.h"
 #include "common/StringHelpers.h"
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
 #include "common/ThumbnailList.h"
@@ -317,6 +318,7 @@ int ExportChild(const QString& photosDir, const QString& out)
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -40,7 +40,7 @@
 // writes is compared with the output of the conversion's code path made in
 // this process with the library's own calls. Page faults (first touches of
 // fresh memory) are counted for ours and for gm. The process keeps freed
-// picture memory as the program does (PixelMemory::KeepFreedMemory).
+// picture memory as the program does (PixelMemory::ApplyProcessPolicy).
 //
 // Without --photos, 32 photos are made on the first run (bench-photos next
 // to the executable) and reused afterwards.
@@ -657,8 +657,7 @@ int RssChild(const QString& photo, const QString& out)
 
 int main(int argc, char** argv)
 {
-    // As the program's main does, before any thread starts.
-    PixelMemory::KeepFreedMemory();
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     // The progress dialog and the text overlays need a GUI application.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -32,6 +32,7 @@
 #include "framework/CArchive.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 #include "support/DamagedBatchFiles.h"
 
@@ -112,6 +113,7 @@ int OpenOne(const support::DamagedFile& f, int rounds)
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -68,6 +68,7 @@
 #include "common/FrameMode.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/GuardedApplication.h"
+#include "framework/PixelMemory.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 #include "support/BenchPhotos.h"
@@ -422,6 +423,7 @@ double IdleStall(StallMeter& meter, int ms)
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Settings, the recovery folder and the dialogs' start folder under the
     // run's own folder, never the user's. Next to the executable, not in

@@ -23,6 +23,7 @@
 #include "browser/PictureSelectionPane.h"
 #include "collage/ControlPane.h"
 #include "framework/AutoHideManager.h"
+#include "framework/PixelMemory.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ std::string LoadAverage()
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -33,6 +33,7 @@
 #include "collage/FrameFiles.h"
 #include "collage/PhotoTracker.h"
 #include "common/StringHelpers.h"
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 
 namespace {
@@ -210,6 +211,7 @@ int BigFrameChild(const QString& photo, const QString& frameDir)
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Magick::InitializeMagick(argv[0]);

@@ -45,6 +45,7 @@
 #include "batch/overlays/TextObject.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 
 namespace {
@@ -207,6 +208,7 @@ double ResizePaint(CTolvaneView& view, IObject& object, int step)
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

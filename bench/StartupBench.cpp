@@ -44,6 +44,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 
 extern char** environ;
@@ -250,6 +251,7 @@ bool RunCase(bool secondStart, int pairs, const std::vector<Side*>& sides, const
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     int pairs = 15;
     std::string which = "both";
     std::string program = DRAVIK_PROGRAM;

@@ -33,6 +33,7 @@
 #include <Magick++.h>
 
 #include "common/ThumbnailList.h"
+#include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 
 using namespace benchphotos;
@@ -116,6 +117,7 @@ double Side(const char* side, const QString& listFile)
 
 int main(int argc, char** argv)
 {
+    PixelMemory::ApplyProcessPolicy(); // the program's memory settings, before any thread
     if (argc == 4 && std::string(argv[1]) == "--side") {
         QCoreApplication app(argc, argv);
         Magick::InitializeMagick(*argv);

@@ -7,6 +7,6 @@ int main(int argc, char** argv)
     // built before main; the framework runs it.
     CWinAppEx* volatile app = &theApp;
     static_cast<void>(app);
-    PixelMemory::KeepFreedMemory();
+    PixelMemory::ApplyProcessPolicy();
     return AfxWinMain(argc, argv);
 }

@@ -9,9 +9,12 @@
 
 #include "framework/GuardedApplication.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/PixelMemory.h"
 
 int main(int argc, char** argv)
 {
+    // The program's own memory settings, before any thread starts.
+    PixelMemory::ApplyProcessPolicy();
     // Widget tests run without a display; discovery runs this main too.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,7 +225,10 @@ int ChooseWorkers(const ConversionJob& job)
     const int hardware = ImageLibraryLimits::HardwareThreads();
     if (files <= 1 || hardware <= 1)
         return 1;
-    return ConversionThread::WorkerCount(files, hardware, DecodeBudget::AvailableMemory(), PerFilePeak(job));
+    // What the kernel would still give and what this process holds freed for
+    // reuse (a run just ended keeps its pictures' memory until given back).
+    const long long available = DecodeBudget::AvailableMemory() + PixelMemory::KeptBytes();
+    return ConversionThread::WorkerCount(files, hardware, available, PerFilePeak(job));
 }
 
 } // namespace
@@ -235,6 +239,9 @@ void ConversionThread::Run::Main()
     // threads for tens of milliseconds at a time on a loaded machine; the
     // file threads this thread starts inherit the lowered priority.
     LowerThreadPriority();
+    // Each file frees pictures the size of the next one's: kept for the run,
+    // given back off this thread once it ends or is stopped.
+    std::optional<PixelMemory::KeepScope> keep(std::in_place);
     const ConversionJob& all = *job;
     if (all.m_bCurrentOnly) {
         total = 1;
@@ -284,11 +291,9 @@ void ConversionThread::Run::Main()
                 failed << FailureLine(all.m_paths[i], results[size_t(i)]);
         }
     }
-    // The pictures' memory was kept for the next file; the run is over. A
-    // stopped run is the program ending or a new run taking its place: a
-    // trim there only delays the end, and the next run's end gives it back.
-    if (!stop)
-        PixelMemory::ReturnFreedMemory();
+    // Before the done record, so that a run that follows at once finds the
+    // give-back asked for.
+    keep.reset();
     Push(Record::Done, shownDone);
 }
 

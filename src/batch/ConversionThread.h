@@ -64,7 +64,8 @@ public:
     int m_nWorkers = 0;
 
     // The threads a list of `files` files gets: one per hardware thread, no
-    // more than the free memory holds at `perFileBytes` each, no more than
+    // more than the free memory (the system's and what the process keeps
+    // freed) holds at `perFileBytes` each, no more than
     // there are files, at least one.
     static int WorkerCount(int files, int hardwareThreads, long long availableBytes, long long perFileBytes);
 

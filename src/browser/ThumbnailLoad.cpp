@@ -13,6 +13,7 @@
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryStop.h"
+#include "framework/PixelMemory.h"
 #include "framework/PoolTask.h"
 #include "framework/ThreadPriority.h"
 #include "framework/WorkerHook.h"
@@ -124,6 +125,9 @@ void ThumbnailLoad::Decode()
     // Yields to the user-interface thread and to a load's scan, so that
     // neither waits behind eight busy decoders on a loaded machine.
     LowerThreadPriority();
+    // Each full-size decode frees a picture the size of the next one's; the
+    // last decoder to end has it given back.
+    const PixelMemory::KeepScope keep;
     for (;;) {
         if (m_bStop.load())
             return;

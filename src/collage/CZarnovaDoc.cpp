@@ -7,6 +7,7 @@
 #include "collage/CollageHint.h"
 #include "framework/CArchive.h"
 #include "framework/CArchiveException.h"
+#include "framework/PixelMemory.h"
 
 CZarnovaDoc::CZarnovaDoc() : m_items(this) {}
 
@@ -54,7 +55,11 @@ bool CZarnovaDoc::OnOpenDocument(const QString& path)
 {
     m_items.RemoveAll();
     UpdateAllViews(nullptr, COLLAGE_HINT_ITEMS_CLEARED);
-    if (!CDocument::OnOpenDocument(path)) {
+    const bool opened = CDocument::OnOpenDocument(path);
+    // The old collage's pictures and the decodes' spare copies are freed;
+    // given back off this thread.
+    PixelMemory::ReturnFreedMemory();
+    if (!opened) {
         // The photos are gone already: left modified, the template starts the
         // collage again as new, so that no later Save writes this empty
         // collage over the file that failed.

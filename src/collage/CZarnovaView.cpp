@@ -76,10 +76,6 @@ void CZarnovaView::OnUpdate(CView*, LPARAM lHint, const QVariant& hint)
         m_canvas->TakeListOrder();
         m_canvas->update();
         break;
-    case COLLAGE_HINT_ITEMS_LOADING:
-        if (CZarnovaDoc* doc = GetDocument())
-            m_canvas->DecodeAhead(doc->m_items.Loading());
-        break;
     case COLLAGE_HINT_ITEM_ADDED:
         m_canvas->AddTracker(id);
         break;

@@ -16,7 +16,6 @@
 #include "collage/CollageResources.h"
 #include "collage/FrameFiles.h"
 #include "collage/ImageSettingsDlg.h"
-#include "collage/PhotoPrefetch.h"
 #include "collage/PhotoTracker.h"
 #include "common/IFrameServices.h"
 #include "common/ImageHelpers.h"
@@ -25,7 +24,9 @@
 #include "common/StringHelpers.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CView.h"
+#include "framework/DecodeBatch.h"
 #include "framework/MenuResource.h"
+#include "framework/PixelMemory.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 
@@ -94,7 +95,11 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent)
     AddCommand(ID_PHOTO_DELETE, [this] { OnDelete(); });
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas()
+{
+    // The loads' steps name this canvas: none may run once it goes.
+    m_loads.reset();
+}
 
 CView* Canvas::ParentView() const
 {
@@ -110,33 +115,67 @@ std::shared_ptr<PhotoTracker> Canvas::FindTracker(int id) const
     return {};
 }
 
-void Canvas::DecodeAhead(const std::vector<CollageItem>& items)
-{
-    std::vector<PhotoPrefetch::Request> requests;
-    requests.reserve(items.size());
-    for (const CollageItem& item : items)
-        requests.push_back({item.path, PhotoTracker::LoadKeepSize(item, m_dZoom)});
-    if (!m_prefetch)
-        m_prefetch = std::make_unique<PhotoPrefetch>();
-    m_prefetch->Start(requests);
-}
-
 bool Canvas::AddTracker(int id)
 {
     auto tracker = std::make_shared<PhotoTracker>(m_pDoc);
     tracker->m_dZoom = m_dZoom;
-    PhotoTracker::DecodedSource ahead;
-    if (m_prefetch) {
-        ahead = [this](const QString& path, const QSize& keepAtLeast) {
-            return m_prefetch->Take(path, keepAtLeast);
-        };
-    }
-    // Load renders and places at the tracker's zoom.
-    if (!tracker->Load(id, ahead))
+    std::optional<PhotoTracker::LoadRequest> request = tracker->BeginLoad(id);
+    if (!request)
         return false;
+    if (!m_loads)
+        m_loads = std::make_unique<DecodeBatch>();
+    const std::weak_ptr<PhotoTracker> weak = tracker;
+    const DecodeBatch::Ticket ticket = m_loads->Start(
+        [this, weak, request = std::move(*request)]() -> DecodeBatch::Finish {
+            auto prepared =
+                std::make_shared<std::optional<PhotoTracker::Prepared>>(PhotoTracker::Prepare(request));
+            return [this, weak, prepared] { OnTrackerLoaded(weak, *prepared ? &**prepared : nullptr); };
+        },
+        [this, weak] { OnTrackerLoaded(weak, nullptr); });
+    m_loading.emplace(tracker.get(), ticket);
     m_trackers.push_back(std::move(tracker));
     update();
     return true;
+}
+
+void Canvas::OnTrackerLoaded(const std::weak_ptr<PhotoTracker>& weak, PhotoTracker::Prepared* prepared)
+{
+    const std::shared_ptr<PhotoTracker> tracker = weak.lock();
+    if (!tracker)
+        return;
+    m_loading.erase(tracker.get());
+    if (!prepared || !tracker->FinishLoad(std::move(*prepared))) {
+        DropTracker(tracker.get());
+        return;
+    }
+    update();
+}
+
+void Canvas::DropTracker(const PhotoTracker* tracker)
+{
+    const auto it = std::find_if(m_trackers.begin(), m_trackers.end(),
+                                 [tracker](const auto& t) { return t.get() == tracker; });
+    if (it == m_trackers.end())
+        return;
+    if ((*it)->m_nItemId == m_nSelected)
+        m_nSelected = -1;
+    m_trackers.erase(it);
+    update();
+}
+
+void Canvas::FinishLoadsNow()
+{
+    std::vector<std::shared_ptr<PhotoTracker>> loading;
+    for (const auto& t : m_trackers) {
+        if (m_loading.count(t.get()))
+            loading.push_back(t);
+    }
+    for (const auto& t : loading) {
+        m_loads->Cancel(m_loading[t.get()]);
+        m_loading.erase(t.get());
+        if (!t->Load(t->m_nItemId))
+            DropTracker(t.get());
+    }
 }
 
 void Canvas::RefreshTracker(bool outlineOnly, int id)
@@ -165,6 +204,10 @@ void Canvas::RemoveTracker(int id)
                                  [id](const auto& t) { return t->m_nItemId == id; });
     if (it == m_trackers.end())
         return;
+    if (const auto load = m_loading.find(it->get()); load != m_loading.end()) {
+        m_loads->Cancel(load->second);
+        m_loading.erase(load);
+    }
     m_trackers.erase(it);
     m_nSelected = -1;
     update();
@@ -173,8 +216,9 @@ void Canvas::RemoveTracker(int id)
 void Canvas::RemoveAllTrackers()
 {
     // Nothing decoded for an earlier file is used for the next.
-    if (m_prefetch)
-        m_prefetch->Cancel();
+    if (m_loads)
+        m_loads->CancelAll();
+    m_loading.clear();
     m_trackers.clear();
     m_nSelected = -1;
     update();
@@ -234,6 +278,7 @@ void Canvas::FitToClient(int cx, int cy)
             t->Render();
         }
         t->Place();
+        t->PlacePlaceholder();
     }
     setGeometry((cx - w) / 2 + 5, (cy - h) / 2 + 5, w, h);
     update();
@@ -317,6 +362,8 @@ void Canvas::UpdateBackground()
 
 Magick::Image Canvas::Compose(QStringList* screenSized)
 {
+    // Every photo goes in: those still on their way are taken from their files.
+    FinishLoadsNow();
     const int W = m_pDoc->m_nWidth, H = m_pDoc->m_nHeight;
     Magick::Image img(Magick::Geometry(FormatString("%dx%d!", W, H)), Magick::Color("black"));
     img.classType(Magick::DirectClass);
@@ -367,6 +414,8 @@ bool Canvas::Export(const QString& path)
     } catch (const std::exception& e) {
         reason = QString::fromLocal8Bit(e.what());
     }
+    // The composed picture and its encoding are gone; off this thread.
+    PixelMemory::ReturnFreedMemory();
     QApplication::restoreOverrideCursor();
     SetStatus(QString());
     if (!ok)

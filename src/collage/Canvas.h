@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QCursor>
@@ -14,13 +16,14 @@
 #include <Magick++.h>
 
 #include "collage/DropTarget.h"
+#include "collage/PhotoTracker.h"
 #include "framework/CCmdTarget.h"
 #include "framework/CPoint.h"
 
 class CView;
 class CZarnovaDoc;
 class CollageItem;
-class PhotoPrefetch;
+class DecodeBatch;
 class PhotoTracker;
 
 // The collage shown and edited at one zoom (never above 1.0): the only owner of the photo
@@ -37,10 +40,16 @@ public:
     ~Canvas() override;
 
     // Operations the view calls for the document's hints.
-    // Starts decoding the photos of records about to be added (a collage file being read),
-    // for the trackers AddTracker makes of them at the present zoom.
-    void DecodeAhead(const std::vector<CollageItem>& items);
+    // Makes the item's tracker at once, as a placeholder of the item's box, and has its photo
+    // decoded and its screen picture built by a worker; the picture comes in on a later turn
+    // of the event loop. An item whose photo cannot be decoded then loses its tracker again.
+    // False when there is no document or item.
     bool AddTracker(int id);
+    // Trackers whose pictures are still on their way.
+    int LoadsPending() const { return static_cast<int>(m_loading.size()); }
+    // Takes every picture still on its way from its file on this thread, as a tracker's own
+    // load does (export and print need them all).
+    void FinishLoadsNow();
     void RefreshTracker(bool outlineOnly, int id);
     void RemoveTracker(int id);
     void RemoveAllTrackers();
@@ -116,6 +125,10 @@ private:
     Magick::Image m_background; // reduced screen copy; invalid when it could not be read
     QSize m_backgroundFull;     // the background's size at full resolution
     QString m_strBackgroundShown; // the path the shown bitmap was made from
-    // Decodes ahead for a collage file being read; made at the first DecodeAhead.
-    std::unique_ptr<PhotoPrefetch> m_prefetch;
+    void OnTrackerLoaded(const std::weak_ptr<PhotoTracker>& tracker, PhotoTracker::Prepared* prepared);
+    void DropTracker(const PhotoTracker* tracker);
+
+    // The trackers' loads; a tracker that goes cancels its own.
+    std::unique_ptr<DecodeBatch> m_loads;
+    std::unordered_map<const PhotoTracker*, std::uint64_t> m_loading; // tracker -> its load's ticket
 };

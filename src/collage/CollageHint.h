@@ -3,9 +3,6 @@
 // Update codes of the collage document's broadcast (UpdateAllViews). The
 // object argument is the item id as an int where a code names an item, the
 // output path (QString) for COLLAGE_HINT_EXPORT, and empty otherwise.
-// COLLAGE_HINT_ITEMS_LOADING comes before the COLLAGE_HINT_ITEM_ADDED codes of a
-// collage file's records, which CollageItemList::Loading() holds meanwhile; views
-// that have no use for it ignore it.
 enum CollageHint : int
 {
     COLLAGE_HINT_FOLDER_SELECTED = 1,
@@ -20,6 +17,5 @@ enum CollageHint : int
     COLLAGE_HINT_EXPORT = 17,
     COLLAGE_HINT_ITEM_CHANGED = 18,
     COLLAGE_HINT_ITEM_ROTATING = 19,
-    COLLAGE_HINT_ITEM_DESELECTED = 20,
-    COLLAGE_HINT_ITEMS_LOADING = 21
+    COLLAGE_HINT_ITEM_DESELECTED = 20
 };

@@ -88,29 +88,13 @@ void CollageItemList::Load(CArchive& ar)
     // The file has no record count: records run to its end, and the read
     // that meets the end (or a damaged record) stops the loop.
     std::optional<int> largestId;
-    std::vector<CollageItem> records;
     for (;;) {
         CollageItem item;
         try {
             item.Load(ar, &largestId);
         } catch (const CArchiveException&) {
-            break;
+            return;
         }
-        records.push_back(std::move(item));
-    }
-    if (records.empty())
-        return;
-    // The views learn of all the records first, so that their photos can be
-    // decoded side by side before each is added.
-    m_loading = std::move(records);
-    struct Done
-    {
-        std::vector<CollageItem>& loading;
-        ~Done() { loading.clear(); }
-    } done{m_loading};
-    if (m_pDoc)
-        m_pDoc->UpdateAllViews(nullptr, COLLAGE_HINT_ITEMS_LOADING);
-    for (const CollageItem& item : m_loading) {
         m_items.push_back(item);
         Broadcast(COLLAGE_HINT_ITEM_ADDED, item.id);
     }

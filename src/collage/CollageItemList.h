@@ -31,14 +31,9 @@ public:
     void MoveUp(int id);
     void MoveDown(int id);
 
-    // The item records of the collage file. Load reads the records up to the
-    // first one that cannot be read, which ends it quietly, then broadcasts
-    // COLLAGE_HINT_ITEMS_LOADING and appends them one by one, each with its
-    // COLLAGE_HINT_ITEM_ADDED.
+    // The item records of the collage file. Load appends records up to the
+    // first one that cannot be read, which ends it quietly.
     void Load(CArchive& ar);
-    // The records Load is appending, in order, those already appended
-    // included; empty outside Load.
-    const std::vector<CollageItem>& Loading() const { return m_loading; }
     void Store(CArchive& ar) const;
 
     // The first record with id, or null. Valid until the list changes.
@@ -63,5 +58,4 @@ private:
 
     CZarnovaDoc* m_pDoc; // the owner; may be null in a list of its own
     std::vector<CollageItem> m_items;
-    std::vector<CollageItem> m_loading;
 };

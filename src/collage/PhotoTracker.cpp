@@ -14,6 +14,7 @@
 #include "collage/RotationGeometry.h"
 #include "common/ImageHelpers.h"
 #include "common/StringHelpers.h"
+#include "framework/ImageLibraryStop.h"
 #include "framework/ImageLibraryThreadScope.h"
 #include "framework/ModalMouseLoop.h"
 
@@ -40,6 +41,27 @@ QSize LoadSize(const CollageItem& item)
         return {350, 300};
     return {item.width, item.height};
 }
+
+// The item's box fitted to the photo's aspect, as SetItemSize writes it.
+QSize FitToAspect(int w, int h, double aspect)
+{
+    int h2 = static_cast<int>(w / aspect);
+    if (h2 > h) {
+        h2 = h;
+        w = static_cast<int>(h * aspect);
+    }
+    return {w, h2};
+}
+
+// The values the item picture is built from (the centre is not one of them).
+bool SamePicture(const CollageItem& a, const CollageItem& b)
+{
+    return a.path == b.path && a.width == b.width && a.height == b.height && a.opacity == b.opacity &&
+           a.rotation == b.rotation && a.framePath == b.framePath && a.whiteBorder == b.whiteBorder;
+}
+
+const QColor kPlaceholderFill(72, 72, 72);
+const QColor kPlaceholderEdge(140, 140, 140);
 
 // Every tracker alive, for FindDecoded. User-interface thread only, as the trackers are.
 std::vector<const PhotoTracker*>& LiveTrackers()
@@ -105,21 +127,18 @@ bool PhotoTracker::DecodeForScreen(const QString& path, const QSize& keepAtLeast
 }
 
 // Decodes the item's photo into m_image, reduced when it is far larger than keepAtLeast, and
-// learns its full size; a photo `ahead` has ready is taken instead.
-bool PhotoTracker::DecodePhoto(const QSize& keepAtLeast, const DecodedSource& ahead)
+// learns its full size.
+bool PhotoTracker::DecodePhoto(const QSize& keepAtLeast)
 {
     const CollageItem* item = GetItem();
     if (!item)
         return false;
     const QString path = item->path;
-    std::optional<Decoded> decoded = ahead ? ahead(path, keepAtLeast) : std::nullopt;
-    if (!decoded) {
-        decoded.emplace();
-        if (!DecodeForScreen(path, keepAtLeast, *decoded))
-            return false;
-    }
-    m_image = decoded->image;
-    m_fullSize = decoded->fullSize;
+    Decoded decoded;
+    if (!DecodeForScreen(path, keepAtLeast, decoded))
+        return false;
+    m_image = decoded.image;
+    m_fullSize = decoded.fullSize;
     m_strDecodedPath = path;
     return true;
 }
@@ -131,7 +150,7 @@ QSize PhotoTracker::LoadKeepSize(const CollageItem& item, double zoom)
                           std::max(1, static_cast<int>(size.height() * zoom))));
 }
 
-bool PhotoTracker::Load(int id, const DecodedSource& ahead)
+bool PhotoTracker::Load(int id)
 {
     if (!m_pDoc)
         return false;
@@ -144,7 +163,7 @@ bool PhotoTracker::Load(int id, const DecodedSource& ahead)
     }
     const QSize size = LoadSize(*item);
     const int w = size.width(), h = size.height();
-    if (!DecodePhoto(LoadKeepSize(*item, m_dZoom), ahead)) {
+    if (!DecodePhoto(LoadKeepSize(*item, m_dZoom))) {
         m_nItemId = previousId;
         return false;
     }
@@ -154,16 +173,124 @@ bool PhotoTracker::Load(int id, const DecodedSource& ahead)
     m_hBitmap = QImage();
     Render();
     if (m_hBitmap.isNull()) {
-        item = GetItem();
-        item->width = oldWidth;
-        item->height = oldHeight;
-        m_image = Magick::Image();
-        m_strDecodedPath.clear();
+        ForgetPhoto(oldWidth, oldHeight);
         m_nItemId = previousId;
         return false;
     }
+    m_bLoading = false;
     Place();
     return true;
+}
+
+std::optional<PhotoTracker::LoadRequest> PhotoTracker::BeginLoad(int id)
+{
+    const CollageItem* item = m_pDoc ? m_pDoc->m_items.Find(id) : nullptr;
+    if (!item)
+        return std::nullopt;
+    m_nItemId = id;
+    m_bLoading = true;
+    PlacePlaceholder();
+    return LoadRequest{*item, LoadKeepSize(*item, m_dZoom), m_dZoom};
+}
+
+void PhotoTracker::PlacePlaceholder()
+{
+    const CollageItem* item = GetItem();
+    if (!m_bLoading || !item)
+        return;
+    const QSize size = LoadSize(*item);
+    const int w = std::max(1, static_cast<int>(size.width() * m_dZoom));
+    const int h = std::max(1, static_cast<int>(size.height() * m_dZoom));
+    const int cx = static_cast<int>(item->x * m_dZoom), cy = static_cast<int>(item->y * m_dZoom);
+    m_rect = CRect(cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h);
+}
+
+std::optional<PhotoTracker::Prepared> PhotoTracker::Prepare(const LoadRequest& request)
+{
+    const QString path = request.item.path;
+    std::optional<Prepared> result(std::in_place, request.item);
+    Prepared& out = *result;
+    if (!DecodeForScreen(path, request.keepAtLeast, out.decoded) || ImageLibraryStop::Requested())
+        return std::nullopt;
+    const QSize full = out.decoded.fullSize;
+    const QSize size = LoadSize(request.item);
+    const QSize fitted =
+        FitToAspect(size.width(), size.height(), static_cast<double>(full.width()) / full.height());
+    out.item.width = fitted.width();
+    out.item.height = fitted.height();
+    out.zoom = request.zoom;
+    out.frame = FrameDefinition();
+    if (!out.item.framePath.empty())
+        ReadFrameDefinitionText(out.frame, out.item.framePath);
+    const FrameDefinition* frame = out.frame.definitionPath.empty() ? nullptr : &out.frame;
+    const int width = std::max(1, static_cast<int>(out.item.width * request.zoom));
+    const int height = std::max(1, static_cast<int>(out.item.height * request.zoom));
+    try {
+        // As BuildImage: a kept copy smaller than the box is decoded again, larger.
+        const QSize need = FitPictureSize(full, QSize(width, height));
+        const Magick::Image& kept = out.decoded.image;
+        if ((static_cast<int>(kept.columns()) < need.width() ||
+             static_cast<int>(kept.rows()) < need.height()) &&
+            static_cast<int>(kept.columns()) < full.width()) {
+            Decoded larger;
+            if (DecodeForScreen(path, KeepSize(need), larger) && !ImageLibraryStop::Requested())
+                out.decoded = std::move(larger);
+        }
+        const ImageLibraryThreadScope singleThreaded(1);
+        ItemPicture picture =
+            BuildItemPicture(out.item, out.decoded.image, QSize(width, height), frame, full);
+        out.bitmap = ImageToHBitmap(picture.image, true);
+        out.extraWidth = picture.extraWidth;
+        out.extraHeight = picture.extraHeight;
+    } catch (const std::exception&) {
+        out.bitmap = QImage();
+    }
+    if (ImageLibraryStop::Requested())
+        return std::nullopt;
+    return result;
+}
+
+bool PhotoTracker::FinishLoad(Prepared&& prepared)
+{
+    CollageItem* item = GetItem();
+    if (!item || !m_bLoading)
+        return false;
+    const int oldWidth = item->width, oldHeight = item->height;
+    m_image = prepared.decoded.image;
+    m_fullSize = prepared.decoded.fullSize;
+    m_strDecodedPath = prepared.item.path;
+    m_dAspect = static_cast<double>(m_fullSize.width()) / m_fullSize.height();
+    m_frame = std::move(prepared.frame);
+    m_strFramePath = prepared.item.framePath;
+    m_bFrameRead = true;
+    const QSize size = LoadSize(*item);
+    SetItemSize(size.width(), size.height());
+    item = GetItem();
+    m_hBitmap = QImage();
+    if (!SamePicture(*item, prepared.item) || m_dZoom != prepared.zoom) {
+        Render();
+    } else if (!prepared.bitmap.isNull()) {
+        m_hBitmap = std::move(prepared.bitmap);
+        m_nExtraWidth = prepared.extraWidth;
+        m_nExtraHeight = prepared.extraHeight;
+    }
+    if (m_hBitmap.isNull()) {
+        ForgetPhoto(oldWidth, oldHeight);
+        return false;
+    }
+    m_bLoading = false;
+    Place();
+    return true;
+}
+
+void PhotoTracker::ForgetPhoto(int oldWidth, int oldHeight)
+{
+    if (CollageItem* item = GetItem()) {
+        item->width = oldWidth;
+        item->height = oldHeight;
+    }
+    m_image = Magick::Image();
+    m_strDecodedPath.clear();
 }
 
 void PhotoTracker::SetItemSize(int w, int h)
@@ -171,13 +298,9 @@ void PhotoTracker::SetItemSize(int w, int h)
     CollageItem* item = GetItem();
     if (!item)
         return;
-    int h2 = static_cast<int>(w / m_dAspect);
-    if (h2 > h) {
-        h2 = h;
-        w = static_cast<int>(h * m_dAspect);
-    }
-    item->width = w;
-    item->height = h2;
+    const QSize fitted = FitToAspect(w, h, m_dAspect);
+    item->width = fitted.width();
+    item->height = fitted.height();
 }
 
 // The size the image library's aspect-keeping zoom gives the full photo for this box.
@@ -304,8 +427,16 @@ void PhotoTracker::RenderTo(Magick::Image& target, bool* fromScreenCopy)
 
 void PhotoTracker::DrawImage(QPainter* painter) const
 {
-    if (m_hBitmap.isNull())
+    if (m_hBitmap.isNull()) {
+        // The photo's box while its picture is on its way.
+        if (m_bLoading) {
+            const QRect box = m_rect.Normalized().toQRect();
+            painter->fillRect(box, kPlaceholderFill);
+            painter->setPen(kPlaceholderEdge);
+            painter->drawRect(box.adjusted(0, 0, -1, -1));
+        }
         return;
+    }
     const QRect target = m_rect.Normalized().toQRect();
     if (target.size() == m_hBitmap.size()) {
         painter->drawImage(target.topLeft(), m_hBitmap);

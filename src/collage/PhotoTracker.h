@@ -9,6 +9,7 @@
 
 #include <Magick++.h>
 
+#include "collage/CollageItem.h"
 #include "collage/FrameDefinition.h"
 #include "collage/FramePictureCache.h"
 #include "framework/CRectTracker.h"
@@ -37,15 +38,44 @@ public:
         Magick::Image image;
         QSize fullSize;
     };
-    // Gives the photo at `path` decoded for `keepAtLeast` when it has it ready; none when the
-    // tracker must decode the photo itself.
-    using DecodedSource =
-        std::function<std::optional<Decoded>(const QString& path, const QSize& keepAtLeast)>;
-
-    // Binds the tracker to the item, decodes its photo (or takes it from `ahead`), sizes an
-    // item that has no size yet and builds and places the screen picture. False (the item
+    // Binds the tracker to the item, decodes its photo, sizes an item that has no size yet
+    // and builds and places the screen picture, all on this thread. False (the item
     // untouched) when there is no document or item, or the photo cannot be decoded or built.
-    bool Load(int id, const DecodedSource& ahead = {});
+    bool Load(int id);
+
+    // The same load in three steps, so that the decode and the screen build run on a worker:
+    // BeginLoad binds the tracker and places a placeholder for the item's box; Prepare, on
+    // any thread, decodes and builds what Load would; FinishLoad takes it on the tracker's
+    // thread (building the screen picture again when the item or the zoom changed meanwhile).
+    // Both copy the item (a default one would take a new id).
+    struct LoadRequest
+    {
+        CollageItem item; // as it was when the load began
+        QSize keepAtLeast;
+        double zoom = 1.0;
+    };
+    struct Prepared
+    {
+        explicit Prepared(const CollageItem& from) : item(from) {}
+        Decoded decoded;
+        CollageItem item; // the request's item, sized as Load sizes it
+        double zoom = 1.0;
+        QImage bitmap; // the screen picture; null when it could not be built
+        int extraWidth = 0;
+        int extraHeight = 0;
+        FrameDefinition frame; // read for the item's frame path
+    };
+    // None, the tracker unbound, when there is no document or item.
+    std::optional<LoadRequest> BeginLoad(int id);
+    // None when the photo cannot be decoded or the decode was stopped (ImageLibraryStop).
+    static std::optional<Prepared> Prepare(const LoadRequest& request);
+    // False (the item's size as before, the tracker without a picture) when the item has left
+    // the document or no screen picture can be built.
+    bool FinishLoad(Prepared&& prepared);
+    // Between BeginLoad and a FinishLoad or Load.
+    bool IsLoading() const { return m_bLoading; }
+    // Places the placeholder again (the zoom changed); nothing once the picture is in.
+    void PlacePlaceholder();
     // The size Load decodes the item's photo for at `zoom`.
     static QSize LoadKeepSize(const CollageItem& item, double zoom);
     // The photo at `path` as Load keeps it for `keepAtLeast`: reduced when it is far larger.
@@ -117,7 +147,9 @@ public:
     bool m_bHideRotateHandle = false;
 
 private:
-    bool DecodePhoto(const QSize& keepAtLeast, const DecodedSource& ahead = {});
+    bool DecodePhoto(const QSize& keepAtLeast);
+    // A load that failed after the decode: the item's size back, the photo let go.
+    void ForgetPhoto(int oldWidth, int oldHeight);
     // Throws the image library's exceptions.
     bool BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out,
                    bool keepFramePicture);
@@ -142,4 +174,5 @@ private:
     FrameDefinition m_frame;
     std::string m_strFramePath;
     bool m_bFrameRead = false;
+    bool m_bLoading = false;
 };

@@ -136,7 +136,6 @@ TEST(CZarnovaDocFormat, ReorderedCollageRoundTrip)
     EXPECT_EQ(loaded.m_items.GetAt(1).path, "p2");
     EXPECT_EQ(view.Codes(), (Codes{{COLLAGE_HINT_CANVAS_RESIZED, -1},
                                    {COLLAGE_HINT_ITEMS_CLEARED, -1},
-                                   {COLLAGE_HINT_ITEMS_LOADING, -1},
                                    {COLLAGE_HINT_ITEM_ADDED, 5},
                                    {COLLAGE_HINT_ITEM_ADDED, 2}}));
     for (const support::RecordingView::Call& u : view.calls)
@@ -370,11 +369,10 @@ TEST_F(CZarnovaDocFileTest, OpenReadsFileAndClearsFlag)
     EXPECT_EQ(m_doc->GetTitle(), "two.pic");
     EXPECT_TRUE(m_messages.isEmpty());
     const Codes codes = m_view.Codes();
-    ASSERT_GE(codes.size(), 6u);
-    EXPECT_EQ(Codes(codes.begin(), codes.begin() + 6), (Codes{{COLLAGE_HINT_ITEMS_CLEARED, -1},
+    ASSERT_GE(codes.size(), 5u);
+    EXPECT_EQ(Codes(codes.begin(), codes.begin() + 5), (Codes{{COLLAGE_HINT_ITEMS_CLEARED, -1},
                                                               {COLLAGE_HINT_CANVAS_RESIZED, -1},
                                                               {COLLAGE_HINT_ITEMS_CLEARED, -1},
-                                                              {COLLAGE_HINT_ITEMS_LOADING, -1},
                                                               {COLLAGE_HINT_ITEM_ADDED, 2},
                                                               {COLLAGE_HINT_ITEM_ADDED, 5}}));
 }

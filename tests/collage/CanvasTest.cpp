@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CanvasFit,
 class CanvasTest : public CollageSetup
 {
 protected:
-    // Enter, move and drop at pt, as a drag from a thumbnail view arrives.
+    // Enter, move and drop at pt, as a drag from a thumbnail view arrives; waits for the
+    // dropped photo's picture.
     bool Drop(QMimeData* data, QPoint pt)
     {
         QDragEnterEvent enter(pt, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
@@ -76,6 +77,7 @@ protected:
         EXPECT_EQ(move.dropAction(), Qt::CopyAction);
         QDropEvent drop(QPointF(pt), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
         QApplication::sendEvent(&canvas(), &drop);
+        EXPECT_TRUE(WaitForLoads());
         return drop.isAccepted();
     }
     // A collage of 1600 x 1200 shown at zoom 0.5.

@@ -8,6 +8,7 @@
 #include "collage/support/FrameFixtures.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 #include "collage/support/TrackerHost.h"
 
 CollageSetup::CollageSetup()
@@ -51,6 +52,7 @@ int CollageSetup::AddPhoto(const QString& path, int x, int y, int width, int hei
     item.height = height;
     doc.m_items.Add(item);
     doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEM_ADDED, item.id);
+    WaitForLoads();
     return item.id;
 }
 
@@ -70,8 +72,14 @@ std::vector<int> CollageSetup::ListIds() const
     return ids;
 }
 
-std::vector<int> CollageSetup::TrackerIds() const
+bool CollageSetup::WaitForLoads()
 {
+    return support::WaitFor([this] { return canvas().LoadsPending() == 0; });
+}
+
+std::vector<int> CollageSetup::TrackerIds()
+{
+    WaitForLoads();
     std::vector<int> ids;
     for (const auto& t : view->GetCanvas()->m_trackers)
         ids.push_back(t->m_nItemId);

@@ -26,13 +26,16 @@ protected:
 
     // Writes a photo-like PNG (or JPEG by the name's extension) into the folder.
     QString Photo(const QString& name, int width, int height);
-    // Appends an item and announces it, as a drop does; returns its id.
+    // Appends an item and announces it, as a drop does, and waits for its picture; returns
+    // its id.
     int AddPhoto(const QString& path, int x = 300, int y = 200, int width = 0, int height = 0);
     CollageItem& Item(int id);
     // The ids of the document's records, in order.
     std::vector<int> ListIds() const;
-    // The ids of the canvas's trackers, in order.
-    std::vector<int> TrackerIds() const;
+    // The ids of the canvas's trackers, in order, once every picture on its way has come in.
+    std::vector<int> TrackerIds();
+    // Runs events until no tracker's picture is on its way; false when that did not happen.
+    bool WaitForLoads();
     // A frame definition file (and its picture) adding `side` pixels on each side.
     std::string WriteFrame(const QString& name, const QString& title, int side = 12);
     // A four-byte-prefix background picture of one colour.

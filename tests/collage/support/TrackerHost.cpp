@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "support/Wait.h"
+
 TrackerHost::TrackerHost(CZarnovaDoc* doc, QWidget* parent) : Canvas(parent)
 {
     m_pDoc = doc;
@@ -13,9 +15,9 @@ TrackerHost::TrackerHost(CZarnovaDoc* doc, QWidget* parent) : Canvas(parent)
 PhotoTracker* TrackerHost::AddTracker(int id, double zoom)
 {
     m_dZoom = zoom;
-    if (!Canvas::AddTracker(id))
+    if (!Canvas::AddTracker(id) || !support::WaitFor([this] { return LoadsPending() == 0; }))
         return nullptr;
-    return m_trackers.back().get();
+    return FindTracker(id).get();
 }
 
 void TrackerHost::Select(PhotoTracker* tracker)
