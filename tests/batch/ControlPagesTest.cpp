@@ -570,7 +570,7 @@ TEST_F(PagesTest, ObjectPagePictureThatDoesNotDecodeIsTakenBack)
     std::mutex mutex;
     std::condition_variable changed;
     bool go = false;
-    const support::ScopedHook hook(&PhotoCopyLoader::SetDecodeHookForTesting, [&](const QString& path) {
+    const support::ScopedHook hook(&PhotoCopyLoader::Decoder::SetHookForTesting, [&](const QString& path) {
         if (path != bad)
             return;
         std::unique_lock<std::mutex> lock(mutex);
