@@ -332,7 +332,7 @@ TEST_F(ControlFormTest, EscapeAndEnterLeaveEveryPageInPlace)
 {
     pane.resize(form->GetForm()->width() + 40, form->GetForm()->height() + 80);
     pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(support::WaitForExposed(&pane));
     pane.activateWindow();
     KeyLog around;
     form->installEventFilter(&around);
