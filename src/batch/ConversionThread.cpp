@@ -24,11 +24,12 @@
 #include "framework/ImageLibraryStop.h"
 #include "framework/PixelMemory.h"
 #include "framework/ThreadPriority.h"
+#include "framework/WorkerHook.h"
 
 namespace {
 
 int g_forcedWorkers = 0;
-std::function<void(int)> g_fileHook;
+WorkerHook<ConversionThread::FileHook> g_fileHook;
 
 // The memory one file of the run needs at its peak, judged from the first
 // listed picture that has a readable header: the decoded picture, the
@@ -185,8 +186,8 @@ struct ConversionThread::Run
                 index = next++;
                 Taken(index);
             }
-            if (g_fileHook)
-                g_fileHook(index);
+            if (const FileHook hook = g_fileHook.Get())
+                hook(index);
             ConvertResult result = ConvertOne(copy, job->m_paths[index], GateFor(index));
             const std::lock_guard<std::mutex> lock(mutex);
             Finished(index, std::move(result));
@@ -253,8 +254,8 @@ void ConversionThread::Run::Main()
         ImageLibraryLimits::SetThreadLimit(ImageLibraryLimits::HardwareThreads());
         const ImageLibraryStop::Scope scope(stop);
         if (!stop) {
-            if (g_fileHook)
-                g_fileHook(0);
+            if (const FileHook hook = g_fileHook.Get())
+                hook(0);
             results[0] = ConvertOne(all, all.m_strCurrent);
             if (!results[0])
                 failed << FailureLine(all.m_strCurrent, results[0]);
@@ -310,9 +311,9 @@ void ConversionThread::SetWorkerCountForTesting(int count)
     g_forcedWorkers = std::max(0, count);
 }
 
-void ConversionThread::SetFileHookForTesting(std::function<void(int index)> hook)
+ConversionThread::FileHook ConversionThread::SetFileHookForTesting(FileHook hook)
 {
-    g_fileHook = std::move(hook);
+    return g_fileHook.Exchange(std::move(hook));
 }
 
 int ConversionThread::WorkerCount(int files, int hardwareThreads, long long availableBytes,

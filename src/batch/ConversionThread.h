@@ -74,7 +74,8 @@ public:
     // thread that converts list entry `index`, just before it does, inside
     // the run's image-library stop scope.
     static void SetWorkerCountForTesting(int count);
-    static void SetFileHookForTesting(std::function<void(int index)> hook);
+    using FileHook = std::function<void(int index)>;
+    static FileHook SetFileHookForTesting(FileHook hook);
 
 private:
     struct Run;

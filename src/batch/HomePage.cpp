@@ -27,6 +27,7 @@
 #include "framework/ImageLibraryLimits.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/WindowId.h"
+#include "framework/WorkerHook.h"
 #include "res/ResourceIds.h"
 
 using Magick::Quantum;
@@ -34,6 +35,8 @@ using Magick::Quantum;
 const QEvent::Type HomePage::kFrameReadyEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 namespace {
+
+WorkerHook<HomePage::FrameHook> g_frameHook;
 
 constexpr UINT IDC_COMBO_RESIZE = 21028;
 constexpr UINT IDC_COMBO_INTERPOLATION = 21029;
@@ -146,6 +149,11 @@ bool HomePage::OnInitDialog()
     return true;
 }
 
+HomePage::FrameHook HomePage::SetFrameHookForTesting(FrameHook hook)
+{
+    return g_frameHook.Exchange(std::move(hook));
+}
+
 std::vector<FrameListRecord> HomePage::LoadFrameThumbnails(const std::function<bool()>& stopRequested,
                                                            const std::function<void(const QString&)>& beforeFile)
 {
@@ -201,7 +209,7 @@ void HomePage::StartFrameLoader()
         // A page that goes ends the preview in progress too.
         const ImageLibraryStop::Scope scope(m_frameQueue.StopFlag());
         std::vector<FrameListRecord> records =
-            LoadFrameThumbnails([this] { return m_frameQueue.StopRequested(); }, m_beforeFrame);
+            LoadFrameThumbnails([this] { return m_frameQueue.StopRequested(); }, g_frameHook.Get());
         for (FrameListRecord& record : records) {
             if (m_frameQueue.StopRequested())
                 return;

@@ -72,8 +72,9 @@ public:
     LoadFrameThumbnails(const std::function<bool()>& stopRequested = {},
                         const std::function<void(const QString&)>& beforeFile = {});
 
-    // Tests: handed to the loader as its `beforeFile`; set before Create.
-    std::function<void(const QString&)> m_beforeFrame;
+    // Handed to the page's loader as its `beforeFile`. Tests only.
+    using FrameHook = std::function<void(const QString& path)>;
+    static FrameHook SetFrameHookForTesting(FrameHook hook);
 
     bool IsReady() const { return m_bReady; }
     const std::vector<QString>& FramePaths() const { return m_framePaths; }

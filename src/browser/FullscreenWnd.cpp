@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include <QGuiApplication>
@@ -10,16 +11,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QThreadPool>
 
 #include "batch/BatchResources.h"
 #include "common/ImageHelpers.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/MenuResource.h"
 #include "framework/PixelMemory.h"
-#include "framework/PoolTask.h"
-#include "framework/ThreadPriority.h"
-#include "framework/WorkerHook.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -31,10 +28,6 @@ constexpr double kZoomMax = 2.0;
 // A stale decode that ignores its stop flag (the PNG reader does) may still
 // run beside the newest one; a third waits for one of them to end.
 constexpr int kDecodeThreads = 2;
-
-const QEvent::Type kPictureReady = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-WorkerHook<FullscreenWnd::DecodeHook> g_decodeHook;
 
 // The size of a picture of `full` size scaled to cover `screen`, both sides
 // at least the screen's; never above `full`.
@@ -49,10 +42,11 @@ QSize CoverSize(const QSize& full, const QSize& screen)
 } // namespace
 
 FullscreenWnd::FullscreenWnd()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_results(this, kPictureReady),
-      m_decoders(std::make_unique<QThreadPool>())
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      m_decoder(
+          std::make_unique<Decoder>([this](std::unique_ptr<Decoded> decoded) { OnPictureReady(*decoded); },
+                                    Decoder::Options{.threads = kDecodeThreads}))
 {
-    m_decoders->setMaxThreadCount(kDecodeThreads);
     RegisterBatchMenus();
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -72,14 +66,7 @@ FullscreenWnd::FullscreenWnd()
 
 FullscreenWnd::~FullscreenWnd()
 {
-    CancelDecode();
-    m_decoders->waitForDone();
-    m_results.Clear();
-}
-
-void FullscreenWnd::SetDecodeHook(DecodeHook hook)
-{
-    g_decodeHook.Exchange(std::move(hook));
+    m_decoder->Stop();
 }
 
 int FullscreenWnd::OnCreate(QWidget* over)
@@ -119,39 +106,20 @@ bool FullscreenWnd::HasPicture() const
 
 void FullscreenWnd::LoadCurrent()
 {
-    CancelDecode();
+    m_decoder->Cancel();
     ReleasePicture(); // black with the new name until the picture comes
     UpdatePanLimits();
     update();
     if (m_nCurrent < 0 || m_nCurrent >= int(m_pictures.size()))
         return;
-    auto job = std::make_shared<Job>();
-    m_job = job;
-    const std::uint64_t generation = m_generation;
     const QString path = m_pictures[m_nCurrent];
     const QSize screen = size();
-    m_decoders->start(new PoolTask([this, job, generation, path, screen] {
-        // The user-interface thread goes first: the decode
-        // (and the library's threads it starts, which inherit it) runs lower.
-        LowerThreadPriority();
-        std::unique_ptr<Decoded> decoded;
-        {
-            const ImageLibraryStop::Scope scope(job->stop);
-            decoded = Decode(path, screen);
-        }
-        // A decode nobody waits for is dropped here; one whose flag rises
-        // later is dropped by its generation.
-        if (!decoded || job->stop.load())
-            return;
-        decoded->generation = generation;
-        m_results.Push(std::move(decoded));
-    }));
+    m_decoder->Request(path, [path, screen](const Decoder::Stops&) { return Decode(path, screen); });
 }
 
+// Decoding thread, inside the request's stop scope: null when stopped.
 std::unique_ptr<FullscreenWnd::Decoded> FullscreenWnd::Decode(const QString& path, const QSize& screen)
 {
-    if (const DecodeHook hook = g_decodeHook.Get())
-        hook(path);
     auto decoded = std::make_unique<Decoded>();
     // A picture decoded with only a warning (a JPEG missing its last bytes, a
     // PNG with a known-incorrect profile) is kept; the reader takes regular
@@ -201,51 +169,27 @@ std::unique_ptr<FullscreenWnd::Decoded> FullscreenWnd::Decode(const QString& pat
     return decoded;
 }
 
-bool FullscreenWnd::DecodersIdle() const
+void FullscreenWnd::OnPictureReady(Decoded& decoded)
 {
-    return m_decoders->activeThreadCount() == 0;
-}
-
-void FullscreenWnd::CancelDecode()
-{
-    ++m_generation;
-    if (m_job)
-        m_job->stop.store(true);
-    m_job.reset();
-    // Decodes not begun yet are dropped unrun.
-    m_decoders->clear();
-    m_results.Clear();
-}
-
-bool FullscreenWnd::event(QEvent* event)
-{
-    if (event->type() == kPictureReady) {
-        OnPictureReady();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void FullscreenWnd::OnPictureReady()
-{
-    for (std::unique_ptr<Decoded>& decoded : m_results.TakeAll()) {
-        if (decoded->generation != m_generation || !m_job)
-            continue; // a stale picture never replaces a newer one
-        m_job.reset();
-        m_image = std::move(decoded->image);
-        m_bitmap = std::move(decoded->bitmap);
-        m_reduced = QImage();
-        m_pictureSize = m_bitmap.isNull() ? QSize() : decoded->fullSize;
-        UpdatePanLimits();
-        update();
-    }
+    ReleasePicture();
+    m_image = std::move(decoded.image);
+    m_bitmap = std::move(decoded.bitmap);
+    m_pictureSize = m_bitmap.isNull() ? QSize() : decoded.fullSize;
+    UpdatePanLimits();
+    update();
 }
 
 void FullscreenWnd::ReleasePicture()
 {
-    m_image = Magick::Image();
-    m_bitmap = QImage();
-    m_reduced = QImage();
+    // Freed on a decoding thread: unmapping a large picture here would stall
+    // the window.
+    if (m_image.columns() == 0 && m_bitmap.isNull() && m_reduced.isNull()) {
+        m_pictureSize = QSize();
+        return;
+    }
+    m_decoder->Dispose(std::make_tuple(std::exchange(m_image, Magick::Image()),
+                                       std::exchange(m_bitmap, QImage()),
+                                       std::exchange(m_reduced, QImage())));
     m_pictureSize = QSize();
 }
 
@@ -327,10 +271,9 @@ void FullscreenWnd::OnExit()
 {
     m_bDragging = false;
     hide();
-    // Nothing is kept for a window nobody sees, and the heap gives the
-    // picture's pages back: the allocator keeps freed blocks of this size
-    // for itself otherwise.
-    CancelDecode();
+    // Nothing is kept for a window nobody sees: the picture is freed on a
+    // decoding thread and the kept pages go back on a thread of their own.
+    m_decoder->Cancel();
     ReleasePicture();
     m_menu.reset();
     PixelMemory::ReturnFreedMemory();

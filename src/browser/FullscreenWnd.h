@@ -14,10 +14,9 @@
 #include <Magick++.h>
 
 #include "framework/CCmdTarget.h"
-#include "framework/ResultQueue.h"
+#include "framework/NewestRequestWorker.h"
 
 class QMenu;
-class QThreadPool;
 
 // A frameless window over the whole screen showing one picture of a list on
 // black, scaled by the zoom, centred and panned, its file name at the bottom
@@ -26,8 +25,8 @@ class QThreadPool;
 // decoding: a picture is decoded on the window's own threads at the size of
 // the window (the zoom and pan work on its full size), and shown when it
 // arrives; until then the window is black with the name. A newer step or
-// Exit raises the decode's stop flag, and its result is dropped. Destruction
-// waits for the decoding threads.
+// Exit supersedes the decode (NewestRequestWorker), and its result is
+// dropped. Destruction waits for the decoding threads.
 class FullscreenWnd : public QWidget, public CCmdTarget
 {
     Q_OBJECT
@@ -47,14 +46,9 @@ public:
     // are recomputed and the window repainted.
     void LoadCurrent();
     // The decode of the picture at m_nCurrent has not arrived yet (tests).
-    bool IsDecoding() const { return m_job != nullptr; }
+    bool IsDecoding() const { return m_decoder->IsBusy(); }
     // No decoding thread runs, stale ones included (tests).
-    bool DecodersIdle() const;
-
-    // Called on a decoding thread before each decode, inside its stop scope
-    // (tests hold a decode with it).
-    using DecodeHook = std::function<void(const QString& path)>;
-    static void SetDecodeHook(DecodeHook hook);
+    bool DecodersIdle() const { return m_decoder->Idle(); }
     void UpdatePanLimits();
     // Where the picture lies in the window: extent = picture size x zoom,
     // origin = pan + half the spare room, each truncated.
@@ -87,7 +81,6 @@ public:
     QPoint m_ptLast;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -100,21 +93,18 @@ private:
     // One decode's outcome, made on a decoding thread.
     struct Decoded
     {
-        std::uint64_t generation = 0;
         Magick::Image image; // at most about the window's size; empty when unreadable
         QImage bitmap;       // `image` flattened on black, RGB32
         QSize fullSize;      // the picture's upright size in the file
     };
-    // One decode in flight; its flag is raised when nobody waits for it.
-    struct Job
-    {
-        std::atomic<bool> stop{false};
-    };
 
+public:
+    // Its hook is called with the path before each decode (tests).
+    using Decoder = NewestRequestWorker<Decoded>;
+
+private:
     static std::unique_ptr<Decoded> Decode(const QString& path, const QSize& screen);
-    // Raises the current decode's stop flag and drops what it would give.
-    void CancelDecode();
-    void OnPictureReady();
+    void OnPictureReady(Decoded& decoded);
     void ReleasePicture();
     void OnRButtonUp(const QPoint& globalPos);
     // The bitmap scaled down to `size`, area-averaged, once per size.
@@ -127,8 +117,5 @@ private:
     bool m_bEscDown = false; // the Esc press came to this window
     std::unique_ptr<QMenu> m_menu;
 
-    std::uint64_t m_generation = 0; // of the decode whose result is wanted
-    std::shared_ptr<Job> m_job;     // that decode; null when none is awaited
-    ResultQueue<Decoded> m_results;
-    std::unique_ptr<QThreadPool> m_decoders; // last: goes first, waiting for its threads
+    std::unique_ptr<Decoder> m_decoder; // last: goes first, waiting for its threads
 };

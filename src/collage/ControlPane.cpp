@@ -19,7 +19,14 @@
 #include "framework/ImageLibraryLimits.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/WindowId.h"
+#include "framework/WorkerHook.h"
 #include "res/ResourceIds.h"
+
+namespace {
+
+WorkerHook<ControlPane::ThumbnailHook> g_thumbnailHook;
+
+} // namespace
 
 ControlPane::ControlPane(QWidget* parent) : Pane(parent), m_queue(this, WM_THUMBNAIL_READY)
 {
@@ -104,6 +111,11 @@ void ControlPane::FillBackgroundList()
         m_queue.Start([this, paths = m_backgrounds] { LoadBackgroundThumbnails(paths); });
 }
 
+ControlPane::ThumbnailHook ControlPane::SetThumbnailHookForTesting(ThumbnailHook hook)
+{
+    return g_thumbnailHook.Exchange(std::move(hook));
+}
+
 void ControlPane::LoadBackgroundThumbnails(const QStringList& paths)
 {
     // Small pictures: a team of threads costs more than it gives.
@@ -113,8 +125,8 @@ void ControlPane::LoadBackgroundThumbnails(const QStringList& paths)
     for (int i = 0; i < paths.size(); ++i) {
         if (m_queue.StopRequested())
             return;
-        if (m_beforeThumbnail)
-            m_beforeThumbnail(paths[i]);
+        if (const ThumbnailHook hook = g_thumbnailHook.Get())
+            hook(paths[i]);
         m_imageList.LoadThumbnail(paths[i], i);
         // A stopped read may return early without an error.
         if (ImageLibraryStop::Requested())

@@ -42,8 +42,9 @@ public:
     // Worker thread: the thumbnails of `paths`, entry i into image i. A stop
     // also ends the picture in progress inside the image library.
     void LoadBackgroundThumbnails(const QStringList& paths);
-    // Tests: runs on the worker before each background; set before OnCreate.
-    std::function<void(const QString&)> m_beforeThumbnail;
+    // Runs on the worker before each background. Tests only.
+    using ThumbnailHook = std::function<void(const QString& path)>;
+    static ThumbnailHook SetThumbnailHookForTesting(ThumbnailHook hook);
     void AdjustLayout();
 
     // The export's file types that this library can write, in their order.

@@ -19,9 +19,12 @@
 #include "framework/DialogUnits.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/WindowId.h"
+#include "framework/WorkerHook.h"
 #include "res/ResourceIds.h"
 
 namespace {
+
+WorkerHook<ImageFrameTab::PreviewHook> g_previewHook;
 
 constexpr int kCellWidth = 36;
 constexpr int kCellHeight = 39;
@@ -70,6 +73,11 @@ bool ImageFrameTab::OnInitDialog()
     return true;
 }
 
+ImageFrameTab::PreviewHook ImageFrameTab::SetPreviewHookForTesting(PreviewHook hook)
+{
+    return g_previewHook.Exchange(std::move(hook));
+}
+
 void ImageFrameTab::LoadFramePreviews()
 {
     // Nobody waits for the previews of a closed tab.
@@ -93,8 +101,8 @@ void ImageFrameTab::LoadFramePreviews()
     for (const QString& file : files) {
         if (m_queue.StopRequested())
             break;
-        if (m_beforePreview)
-            m_beforePreview(file);
+        if (const PreviewHook hook = g_previewHook.Get())
+            hook(file);
         FrameDefinition def;
         if (!ReadFrameDefinition(def, WideToAnsi(file)))
             continue;

@@ -41,9 +41,9 @@ public:
     // also ends the preview in progress inside the image library; what it
     // built is dropped.
     void LoadFramePreviews();
-    // Tests: runs on the worker before each definition file; set before
-    // OnInitDialog.
-    std::function<void(const QString&)> m_beforePreview;
+    // Runs on the worker before each definition file. Tests only.
+    using PreviewHook = std::function<void(const QString& path)>;
+    static PreviewHook SetPreviewHookForTesting(PreviewHook hook);
 
     // The frame path of row `row` ("None" for row 0), or empty.
     QString FramePath(int row);

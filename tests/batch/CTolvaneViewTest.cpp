@@ -29,6 +29,7 @@
 #include "support/Files.h"
 #include "support/HostileFiles.h"
 #include "support/Pixels.h"
+#include "support/ScopedHook.h"
 #include "support/Wait.h"
 #include "support/Screenshots.h"
 
@@ -524,7 +525,8 @@ TEST_P(CTolvaneViewBurst, EndsOnTheNewestReadablePhoto)
 
     BuildGate gate;
     gate.path = dir.filePath(c.burst.front());
-    view.Worker().m_beforeBuild = [&gate](const QString& path) { gate.Hold(path); };
+    const support::ScopedHook hook(&PreviewWorker::Builder::SetHookForTesting,
+                                   [&gate](const QString& path) { gate.Hold(path); });
     std::vector<QSize> shown;
     QObject::connect(&view, &CTolvaneView::PreviewSettled, &view, [&] { shown.push_back(view.Preview().size()); });
     frame.status.clear();
@@ -537,7 +539,6 @@ TEST_P(CTolvaneViewBurst, EndsOnTheNewestReadablePhoto)
     }
     gate.Open();
     ASSERT_TRUE(WaitForPreview(view));
-    view.Worker().m_beforeBuild = nullptr;
 
     EXPECT_EQ(view.Preview().size(), sizes.at(c.shown));
     ASSERT_EQ(shown.size(), 1u); // settled once, at the end
@@ -569,7 +570,8 @@ TEST_F(CTolvaneViewTest, LongBuildShowsItIsWorking)
 
     BuildGate gate;
     gate.path = photo;
-    view.Worker().m_beforeBuild = [&gate](const QString& path) { gate.Hold(path); };
+    const support::ScopedHook hook(&PreviewWorker::Builder::SetHookForTesting,
+                                   [&gate](const QString& path) { gate.Hold(path); });
     view.SetBusyDelay(0);
     view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.IsBusyShown(); }, 20000));
@@ -581,7 +583,6 @@ TEST_F(CTolvaneViewTest, LongBuildShowsItIsWorking)
 
     gate.Open();
     ASSERT_TRUE(WaitForPreview(view));
-    view.Worker().m_beforeBuild = nullptr;
     EXPECT_FALSE(view.IsBusyShown());
     EXPECT_NE(view.cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(frame.status, (QStringList{CTolvaneView::kBuildingText, QString()}));

@@ -41,6 +41,7 @@
 #include "support/RecordingView.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
+#include "support/ScopedHook.h"
 #include "support/Pixels.h"
 
 using namespace batchui;
@@ -359,14 +360,14 @@ TEST_F(PagesTest, HomePageGoingStopsThePreviewInProgress)
 {
     std::atomic<bool> entered{false}, sawStop{false};
     auto page = std::make_unique<HomePage>();
-    page->m_beforeFrame = [&](const QString&) {
+    support::ScopedHook hook(&HomePage::SetFrameHookForTesting, [&](const QString&) {
         entered = true;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!ImageLibraryStop::Requested() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (ImageLibraryStop::Requested())
             sawStop = true;
-    };
+    });
     QSignalSpy loaded(page.get(), &HomePage::FramesLoaded);
     ASSERT_TRUE(page->Create(nullptr));
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));

@@ -31,7 +31,7 @@ public:
     explicit FullscreenGate(QString marker) : m_state(std::make_shared<State>())
     {
         m_state->marker = std::move(marker);
-        FullscreenWnd::SetDecodeHook([state = m_state](const QString& path) {
+        FullscreenWnd::Decoder::SetHookForTesting([state = m_state](const QString& path) {
             std::unique_lock<std::mutex> lock(state->mutex);
             if (!path.contains(state->marker))
                 return;
@@ -44,7 +44,7 @@ public:
     }
     ~FullscreenGate()
     {
-        FullscreenWnd::SetDecodeHook({});
+        FullscreenWnd::Decoder::SetHookForTesting({});
         Open();
     }
     void Open()

@@ -31,6 +31,7 @@
 #include "collage/support/FrameFixtures.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
+#include "support/ScopedHook.h"
 #include "support/Wait.h"
 
 namespace {
@@ -127,14 +128,14 @@ TEST_F(ControlPaneTest, BackgroundCellsAreMadeOffTheUserInterfaceThread)
     const std::thread::id ui = std::this_thread::get_id();
     pane = std::make_unique<ControlPane>();
     pane->m_pDocument = &doc;
-    pane->m_beforeThumbnail = [&](const QString&) {
+    support::ScopedHook hook(&ControlPane::SetThumbnailHookForTesting, [&](const QString&) {
         onUiThread = onUiThread || std::this_thread::get_id() == ui;
         // Made inside the pane's creation, the cell would come before it returns.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!created && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         decodedBeforeCreated = decodedBeforeCreated || !created;
-    };
+    });
     ASSERT_TRUE(pane->Create("Control Panel", &frame, CRect(0, 0, 150, 100), true, ID_VIEW_CONTROL_PANEL,
                              0x56004140));
     created = true;
@@ -159,14 +160,14 @@ TEST_F(ControlPaneTest, PaneThatGoesStopsItsBackgroundWorker)
     std::atomic<int> calls{0};
     pane = std::make_unique<ControlPane>();
     pane->m_pDocument = &doc;
-    pane->m_beforeThumbnail = [&](const QString&) {
+    support::ScopedHook hook(&ControlPane::SetThumbnailHookForTesting, [&](const QString&) {
         ++calls;
         entered = true;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!ImageLibraryStop::Requested() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         sawStop = ImageLibraryStop::Requested();
-    };
+    });
     ASSERT_TRUE(pane->Create("Control Panel", &frame, CRect(0, 0, 150, 100), true, ID_VIEW_CONTROL_PANEL,
                              0x56004140));
     ASSERT_TRUE(support::WaitFor([&] { return entered.load(); }));

@@ -26,6 +26,7 @@
 #include "support/Files.h"
 #include "support/Wait.h"
 #include "support/Pixels.h"
+#include "support/ScopedHook.h"
 
 namespace {
 
@@ -277,14 +278,14 @@ TEST_F(ImageSettingsDlgTest, ClosingStopsThePreviewInProgress)
     auto tab = std::make_unique<ImageFrameTab>();
     tab->m_pDocument = &doc;
     tab->m_nItemId = id;
-    tab->m_beforePreview = [&](const QString&) {
+    support::ScopedHook hook(&ImageFrameTab::SetPreviewHookForTesting, [&](const QString&) {
         entered = true;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!ImageLibraryStop::Requested() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (ImageLibraryStop::Requested())
             sawStop = true;
-    };
+    });
     tab->OnInitDialog();
     ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));
     tab->StopWorker();

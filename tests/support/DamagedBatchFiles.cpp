@@ -70,6 +70,106 @@ QByteArray RandomTexts(const QByteArray& newFile, unsigned seed)
     return out;
 }
 
+// Writes the records of a batch settings file field by field.
+struct RecordWriter
+{
+    QByteArray out;
+    void U8(quint8 v) { out.append(char(v)); }
+    void I32(qint32 v)
+    {
+        char bytes[4];
+        qToLittleEndian(v, bytes);
+        out.append(bytes, 4);
+    }
+    void String(const std::vector<quint16>& units) { out.append(ArchiveString(units)); }
+};
+
+// `count` random characters of the Basic Multilingual Plane: every script,
+// no surrogates.
+std::vector<quint16> RandomCharacters(std::mt19937& gen, int count)
+{
+    std::vector<quint16> units;
+    while (int(units.size()) < count) {
+        const auto u = quint16(0x20 + gen() % (0x10000 - 0x20));
+        if (u < 0xD800 || u > 0xDFFF)
+            units.push_back(u);
+    }
+    return units;
+}
+
+// A file of random values that still parses: every filter on with random
+// fields and margins of 16384, the five texts shown with 20-40 random
+// characters in random face names at size 500, shadowed and blurred, their
+// stored rectangles up to 100,000 pixels wide; random bytes after the
+// records up to 64 KiB.
+QByteArray RandomTextFile(unsigned seed)
+{
+    std::mt19937 gen(seed);
+    auto any = [&] { return qint32(gen()); };
+    auto upTo = [&](int n) { return qint32(gen() % unsigned(n + 1)); };
+    RecordWriter w;
+    w.U8(1);
+    // Scale, Grayscale, Sepia, AutoContrast, Sharpen, Brightness.
+    w.U8(1);
+    for (int i = 0; i < 4; ++i)
+        w.I32(any());
+    w.U8(1);
+    w.U8(1);
+    for (int i = 0; i < 3; ++i) {
+        w.U8(1);
+        w.I32(any());
+    }
+    // Frame: a definition file that is not there.
+    w.U8(1);
+    w.String(RandomCharacters(gen, 12));
+    // Margin: every side and the radius at their bound.
+    w.U8(1);
+    for (int i = 0; i < 5; ++i)
+        w.I32(16384);
+    for (int i = 0; i < 4; ++i)
+        w.U8(quint8(gen()));
+    auto head = [&](int maxWidth) {
+        w.U8(1);
+        const qint32 left = upTo(2000), top = upTo(2000);
+        w.I32(left);
+        w.I32(top);
+        w.I32(left + upTo(maxWidth));
+        w.I32(top + upTo(5000));
+        w.I32(upTo(4000));
+        w.I32(upTo(3000));
+    };
+    for (int i = 0; i < 4; ++i) {
+        head(4000);
+        w.String(RandomCharacters(gen, 10)); // a picture that is not there
+        w.U8(quint8(gen()));
+        w.I32(upTo(4000));
+        w.I32(upTo(3000));
+    }
+    for (int i = 0; i < 5; ++i) {
+        head(100000);
+        w.String(RandomCharacters(gen, 20 + int(gen() % 21)));
+        w.String(RandomCharacters(gen, 4 + int(gen() % 12)));
+        w.I32(500);
+        w.I32(any());                   // colour
+        w.U8(quint8(gen() % 2));        // bold
+        w.U8(quint8(gen() % 2));        // italic
+        w.U8(quint8(gen() % 2));        // underline
+        w.I32(upTo(3));                 // alignment
+        w.I32(64 + upTo(191));          // opacity
+        w.I32(64 + upTo(191));          // shadow opacity
+        w.U8(1);                        // shadow on
+        w.I32(any());                   // shadow colour
+        w.I32(qint32(gen() % 21) - 10); // shadow x
+        w.I32(qint32(gen() % 21) - 10); // shadow y
+        w.U8(quint8(gen() % 2));        // antialias
+        w.I32(5);                       // blur
+    }
+    QByteArray out = w.out;
+    while (out.size() < 64 * 1024)
+        out.append(char(gen() & 0xFF));
+    return out;
+}
+
 } // namespace
 
 std::vector<DamagedFile> DamagedBatchFiles(const QByteArray& newFile)
@@ -102,6 +202,11 @@ std::vector<DamagedFile> DamagedBatchFiles(const QByteArray& newFile)
                          newFile.left(kMarginEnabled) + Random(seed, 64 * 1024)});
     files.push_back(
         {"random64k.tqx: five shown texts of random code units at size 500", RandomTexts(newFile, 9)});
+    // Seeds whose texts are short enough, at their random faces, to be drawn.
+    for (const unsigned seed : {10u, 21u, 36u})
+        files.push_back(
+            {"random-text.tqx: every filter, five short random texts at 500 pt, seed " + std::to_string(seed),
+             RandomTextFile(seed)});
     return files;
 }
 

@@ -34,8 +34,11 @@ constexpr int kText1Blur = 305;
 } // namespace tqx
 
 // `newFile` is a new document's file (677 bytes; anything else throws). The
-// random files are the same on every call; the last one is random64k.tqx,
-// the five texts shown at size 500 with 64 KiB of random code units.
+// random files are the same on every call: random64k.tqx, the five texts
+// shown at size 500 with 64 KiB of random code units, and last three
+// random-text.tqx files that parse to the end: every filter on, margins
+// 16384, the five texts shown, shadowed and blurred, each of 20-40 random
+// characters in a random face at size 500.
 std::vector<DamagedFile> DamagedBatchFiles(const QByteArray& newFile);
 
 } // namespace support

@@ -103,7 +103,7 @@ TEST(PhotoObjectCopy, CopyIsReducedToWhatIsShown)
     const std::string big = WriteSolid(dir, "big.png", 2400, 1600, "blue");
     const std::thread::id ui = std::this_thread::get_id();
     std::thread::id decodedOn = ui;
-    support::ScopedHook hook(&PhotoCopyLoader::SetDecodeHookForTesting,
+    support::ScopedHook hook(&PhotoCopyLoader::Decoder::SetHookForTesting,
                              [&](const QString&) { decodedOn = std::this_thread::get_id(); });
     struct Case
     {
@@ -192,7 +192,7 @@ TEST(PhotoObjectCopy, DestructionStopsTheDecode)
     std::condition_variable changed;
     bool entered = false;
     bool stopSeen = false;
-    support::ScopedHook hook(&PhotoCopyLoader::SetDecodeHookForTesting, [&](const QString&) {
+    support::ScopedHook hook(&PhotoCopyLoader::Decoder::SetHookForTesting, [&](const QString&) {
         std::unique_lock<std::mutex> lock(mutex);
         entered = true;
         changed.notify_all();
