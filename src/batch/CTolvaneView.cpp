@@ -1,6 +1,7 @@
 #include "batch/CTolvaneView.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -101,7 +102,7 @@ void CTolvaneView::OnUpdate(CView*, LPARAM lHint, const QVariant& hint)
         // A build still running for the old photo is dropped when it arrives.
         m_clearedGeneration = ++m_generation;
         m_worker->CancelPending();
-        m_preview = QImage();
+        m_worker->Dispose(std::exchange(m_preview, QImage()));
         ClearSelection();
         update();
         if (!m_worker->IsBusy()) {
@@ -185,7 +186,9 @@ void CTolvaneView::OnPreviewResult(std::unique_ptr<PreviewResult> result)
         if (result->status != PreviewResult::Unreadable && !result->image.isNull() &&
             result->generation > m_shownGeneration) {
             m_shownGeneration = result->generation;
-            m_preview = std::move(result->image);
+            // The picture shown before is freed on the worker: unmapping a
+            // large one here would stall the window.
+            m_worker->Dispose(std::exchange(m_preview, std::move(result->image)));
             m_nImageWidth = m_preview.width();
             m_nImageHeight = m_preview.height();
             SetScrollSizes(MM_TEXT, CSize(m_nImageWidth, m_nImageHeight));

@@ -1,5 +1,7 @@
 #include "batch/PreviewWorker.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFileInfo>
 
@@ -9,11 +11,8 @@
 #include "framework/CArchiveException.h"
 #include "framework/ImageLibraryLimits.h"
 #include "framework/ImageLibraryStop.h"
-#include "framework/ThreadPriority.h"
 
 using Magick::Quantum;
-
-const QEvent::Type PreviewWorker::kReadyEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 namespace {
 
@@ -68,23 +67,25 @@ void PreviewCache::Clear()
 }
 
 PreviewWorker::PreviewWorker(ResultHandler onResult, QObject* parent)
-    : QObject(parent), m_onResult(std::move(onResult)), m_queue(this, kReadyEvent)
+    : QObject(parent), m_onResult(std::move(onResult)),
+      // One core stays with the user-interface thread. The cache's pictures
+      // are made and worked on by the builder's one thread alone, so its
+      // lower library thread limit never meets them elsewhere.
+      m_builder([this](std::unique_ptr<Built> built) { OnBuilt(std::move(built)); },
+                Builder::Options{.threads = 1,
+                                 .libraryThreads = std::max(1, ImageLibraryLimits::HardwareThreads() - 1)})
 {
-    m_queue.Start([this] { Run(); });
 }
 
 PreviewWorker::~PreviewWorker()
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_quit = true;
-        m_pending.reset();
-        m_fallbacks.clear();
-        m_stopDecode.store(true);
-        m_stopBuild.store(true);
-    }
-    m_wake.notify_all();
-    m_queue.Stop();
+    m_builder.Stop();
+}
+
+void PreviewWorker::Dispose(QImage image)
+{
+    if (!image.isNull())
+        m_builder.Dispose(std::move(image));
 }
 
 void PreviewWorker::KeepFallback(const QString& path, std::uint64_t generation)
@@ -101,144 +102,77 @@ void PreviewWorker::KeepFallback(const QString& path, std::uint64_t generation)
 
 void PreviewWorker::Request(std::unique_ptr<PreviewRequest> request)
 {
-    bool replaced = false;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_pending) {
-            replaced = true;
-            if (m_pending->path != request->path)
-                KeepFallback(m_pending->path, m_pending->generation);
-        }
-        // Nobody waits for the build in progress any more. The photo it
-        // decodes is still wanted when the newer request names it too.
-        if (m_building) {
-            m_stopBuild.store(true);
-            if (m_buildingPath != request->path)
-                m_stopDecode.store(true);
-        }
-        m_pending = std::move(request);
-    }
-    if (!replaced)
-        ++m_outstanding;
-    m_wake.notify_one();
+    // The request replaced never shows its photo: it may still be the
+    // newest readable one.
+    if (m_builder.IsBusy() && m_awaitedPath != request->path)
+        KeepFallback(m_awaitedPath, m_awaitedGeneration);
+    m_awaitedPath = request->path;
+    m_awaitedGeneration = request->generation;
+    std::shared_ptr<PreviewRequest> shared(std::move(request));
+    m_builder.Request(shared->path, [this, shared, fallbacks = m_fallbacks](const Builder::Stops& stops) {
+        return BuildWithFallbacks(*shared, fallbacks, m_cache, stops);
+    });
 }
 
 void PreviewWorker::CancelPending()
 {
-    bool dropped = false;
-    {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        dropped = m_pending != nullptr;
-        m_pending.reset();
-        m_fallbacks.clear();
-        if (m_building) {
-            m_stopBuild.store(true);
-            m_stopDecode.store(true);
-        }
-    }
-    if (dropped)
-        --m_outstanding;
+    m_builder.Cancel();
+    m_fallbacks.clear();
 }
 
-void PreviewWorker::Run()
+std::unique_ptr<PreviewWorker::Built>
+PreviewWorker::BuildWithFallbacks(PreviewRequest& request, const std::vector<Fallback>& fallbacks,
+                                  PreviewCache& cache, const Builder::Stops& stops)
 {
-    // One core stays with the user-interface thread, which also goes first
-    // when the machine is busy: the builds (and the library's threads they
-    // start, which inherit it) run at a lower priority.
-    ImageLibraryLimits::SetThreadLimit(std::max(1, ImageLibraryLimits::HardwareThreads() - 1));
-    LowerThreadPriority();
-    const PreviewStops stops{&m_stopDecode, &m_stopBuild};
-
-    // Under m_mutex: what a finished build tells about the photos still to
-    // fall back on.
-    auto settle = [this](const PreviewRequest& built, const PreviewResult& result) {
-        m_building = false;
-        if (result.status == PreviewResult::Abandoned) {
-            // Never built: its photo may still be the newest readable one.
-            if (!m_pending || m_pending->path != built.path)
-                KeepFallback(built.path, built.generation);
-        } else if (result.status != PreviewResult::Unreadable) {
-            // A readable photo: nothing older needs to be fallen back on.
-            std::erase_if(m_fallbacks, [&](const Fallback& f) { return f.generation < built.generation; });
-        }
-    };
-
-    for (;;) {
-        std::unique_ptr<PreviewRequest> request;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_quit || m_pending != nullptr; });
-            if (m_quit)
-                return;
-            request = std::move(m_pending);
-            m_building = true;
-            m_buildingPath = request->path;
-            m_stopDecode.store(false);
-            m_stopBuild.store(false);
-        }
-        if (m_beforeBuild)
-            m_beforeBuild(request->path);
-        std::unique_ptr<PreviewResult> result = Build(*request, m_cache, stops);
-
-        // The newest photo cannot be read: the newest one asked for before it
-        // and never built is shown instead, with the same settings. Their
-        // results go first, so that the request's own result, handed over
-        // last, ends the busy state.
-        std::vector<std::unique_ptr<PreviewResult>> fallbacks;
-        bool more = true;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            settle(*request, *result);
-            more = result->status == PreviewResult::Unreadable;
-        }
-        while (more) {
+    // The photo's decode goes on for a newer request of the same photo; the
+    // rest of the build does not.
+    const PreviewStops buildStops{&stops.keyStop, &stops.stop};
+    std::unique_ptr<PreviewResult> result = Build(request, cache, buildStops);
+    if (result->status == PreviewResult::Abandoned)
+        return nullptr;
+    auto built = std::make_unique<Built>();
+    // The newest photo cannot be read: the newest one asked for before it
+    // and never shown comes instead, with the same settings.
+    if (result->status == PreviewResult::Unreadable) {
+        for (auto it = fallbacks.rbegin(); it != fallbacks.rend(); ++it) {
             PreviewRequest fallback;
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                if (m_quit || m_pending || m_fallbacks.empty())
-                    break;
-                fallback.path = m_fallbacks.back().path;
-                fallback.generation = m_fallbacks.back().generation;
-                m_fallbacks.pop_back();
-                m_building = true;
-                m_buildingPath = fallback.path;
-                m_stopDecode.store(false);
-                m_stopBuild.store(false);
-            }
-            fallback.applyFilters = request->applyFilters;
-            for (const auto& filter : request->filters)
+            fallback.path = it->path;
+            fallback.generation = it->generation;
+            fallback.applyFilters = request.applyFilters;
+            for (const auto& filter : request.filters)
                 fallback.filters.push_back(filter->Clone());
-            if (m_beforeBuild)
-                m_beforeBuild(fallback.path);
-            std::unique_ptr<PreviewResult> built = Build(fallback, m_cache, stops);
-            built->fallback = true;
-            {
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                settle(fallback, *built);
-            }
-            more = built->status == PreviewResult::Unreadable;
-            fallbacks.push_back(std::move(built));
+            std::unique_ptr<PreviewResult> shown = Build(fallback, cache, {&stops.stop, &stops.stop});
+            if (shown->status == PreviewResult::Abandoned)
+                return nullptr;
+            shown->fallback = true;
+            const bool readable = shown->status != PreviewResult::Unreadable;
+            built->results.push_back(std::move(shown));
+            if (readable)
+                break;
         }
-        if (m_queue.StopRequested())
-            return;
-        for (auto& built : fallbacks)
-            m_queue.Push(std::move(built));
-        m_queue.Push(std::move(result));
     }
+    built->results.push_back(std::move(result));
+    return built;
 }
 
-void PreviewWorker::customEvent(QEvent* event)
+void PreviewWorker::OnBuilt(std::unique_ptr<Built> built)
 {
-    if (event->type() != kReadyEvent) {
-        QObject::customEvent(event);
-        return;
+    // What was tried is no fallback any more, nor is anything older than a
+    // readable photo.
+    for (const auto& result : built->results) {
+        if (result->fallback)
+            std::erase_if(m_fallbacks, [&](const Fallback& f) { return f.generation == result->generation; });
+        if (result->status != PreviewResult::Unreadable)
+            std::erase_if(m_fallbacks, [&](const Fallback& f) { return f.generation < result->generation; });
     }
-    for (auto& result : m_queue.TakeAll()) {
-        if (!result->fallback)
-            --m_outstanding;
+    // The busy state ends with the request's own result, handed over last.
+    m_handing = true;
+    for (std::size_t i = 0; i < built->results.size(); ++i) {
+        m_handing = i + 1 < built->results.size();
         if (m_onResult)
-            m_onResult(std::move(result));
+            m_onResult(std::move(built->results[i]));
     }
+    m_handing = false;
 }
 
 QByteArray PreviewWorker::Signature(Filter& filter)

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -20,7 +17,7 @@
 #include <Magick++.h>
 
 #include "batch/filters/Filter.h"
-#include "framework/WorkerQueue.h"
+#include "framework/NewestRequestWorker.h"
 
 class CTolvaneDoc;
 
@@ -95,17 +92,18 @@ struct PreviewStops
     const std::atomic<bool>* build = nullptr;
 };
 
-// Builds previews on one worker thread: one build at a time; a request made
-// meanwhile replaces any request still waiting, so that only the newest
-// settings are built next, and stops the build in progress (its photo's
-// decoding only when the newer request names another photo). When the
-// newest photo cannot be read, the newest photo requested before it that was
-// never built is built instead, with the newest settings, so that the
-// preview does not stay on an older photo. Results come back on the
-// user-interface thread through the worker queue and are handed to the
-// callback, tagged with the generation of the request whose photo they show.
-// Requests and the callback: user-interface thread only. Destruction stops
-// and joins.
+// Builds previews off the user-interface thread, one build at a time
+// (NewestRequestWorker with one thread, which also keeps the cache): a
+// request made meanwhile replaces any request still waiting, so that only
+// the newest settings are built next, and stops the build in progress (its
+// photo's decoding only when the newer request names another photo); what a
+// replaced build gives is never handed over. When the newest photo cannot be
+// read, the newest photo requested before it whose preview never arrived is
+// built instead, with the newest settings, so that the preview does not stay
+// on an older photo. Results are handed to the callback on the
+// user-interface thread, tagged with the generation of the request whose
+// photo they show: a fallback's first, then the request's own. Requests and
+// the callback: user-interface thread only. Destruction stops and joins.
 class PreviewWorker : public QObject
 {
     Q_OBJECT
@@ -117,11 +115,13 @@ public:
     ~PreviewWorker() override;
 
     void Request(std::unique_ptr<PreviewRequest> request);
-    // Drops a request still waiting (a clear); a build in progress finishes
-    // and its result is still handed over, for the receiver to drop.
+    // Nothing asked for is wanted any more (a clear): a request waiting is
+    // dropped, a build in progress is stopped, neither is handed over.
     void CancelPending();
-    // A request is waiting, being built or its result not yet handed over.
-    bool IsBusy() const { return m_outstanding > 0; }
+    // A request's results are not yet all handed over.
+    bool IsBusy() const { return m_handing || m_builder.IsBusy(); }
+    // Frees a preview no longer shown on the worker's thread.
+    void Dispose(QImage image);
 
     // The build itself, on the calling thread: read (or reuse) the photo,
     // filter it and put it on the ground. Never throws.
@@ -130,18 +130,9 @@ public:
     // A filter's enabled flag and stored fields, to tell whether it changed.
     static QByteArray Signature(Filter& filter);
 
-    static const QEvent::Type kReadyEvent;
-
-    // Photos of requests replaced before they were built, kept to fall back
-    // on; older ones beyond this are forgotten.
+    // Photos of requests replaced before their preview arrived, kept to fall
+    // back on; older ones beyond this are forgotten.
     static constexpr std::size_t kMaxFallbacks = 16;
-
-    // Tests: runs on the worker thread right before each build, with the
-    // path it builds (a test gates a build here). Set before any request.
-    std::function<void(const QString&)> m_beforeBuild;
-
-protected:
-    void customEvent(QEvent* event) override;
 
 private:
     struct Fallback
@@ -149,25 +140,30 @@ private:
         QString path;
         std::uint64_t generation = 0;
     };
+    // What one request gives: the fallbacks tried (the last one readable,
+    // if any), then the request's own result.
+    struct Built
+    {
+        std::vector<std::unique_ptr<PreviewResult>> results;
+    };
 
-    void Run();
-    // Under m_mutex: remembers a photo that was asked for and not built.
+public:
+    // Its hook is called with the photo's path before each request's build
+    // (tests gate a build there).
+    using Builder = NewestRequestWorker<Built>;
+
+private:
+    static std::unique_ptr<Built> BuildWithFallbacks(PreviewRequest& request,
+                                                     const std::vector<Fallback>& fallbacks,
+                                                     PreviewCache& cache, const Builder::Stops& stops);
     void KeepFallback(const QString& path, std::uint64_t generation);
+    void OnBuilt(std::unique_ptr<Built> built);
 
     ResultHandler m_onResult;
-    WorkerQueue<PreviewResult> m_queue;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::unique_ptr<PreviewRequest> m_pending; // guarded by m_mutex
-    std::vector<Fallback> m_fallbacks;         // guarded by m_mutex, oldest first
-    bool m_quit = false;                       // guarded by m_mutex
-    bool m_building = false;                   // guarded by m_mutex
-    QString m_buildingPath;                    // guarded by m_mutex
-    // Raised (under m_mutex) to stop the build in progress; cleared by the
-    // worker when it starts the next one.
-    std::atomic<bool> m_stopDecode{false};
-    std::atomic<bool> m_stopBuild{false};
-    // Requests and fallback builds whose results are not yet handed over.
-    std::atomic<int> m_outstanding{0};
-    PreviewCache m_cache; // worker thread
+    std::vector<Fallback> m_fallbacks; // oldest first
+    QString m_awaitedPath;             // of the request whose results are awaited
+    std::uint64_t m_awaitedGeneration = 0;
+    bool m_handing = false; // results of one request are being handed over
+    PreviewCache m_cache;   // the builder's thread; outlives it
+    Builder m_builder;      // last: stops and joins first
 };

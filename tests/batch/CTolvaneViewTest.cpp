@@ -29,6 +29,7 @@
 #include "support/Files.h"
 #include "support/HostileFiles.h"
 #include "support/Pixels.h"
+#include "support/ScopedHook.h"
 #include "support/Wait.h"
 #include "support/Screenshots.h"
 
@@ -50,7 +51,7 @@ protected:
         view.SetBusyDelay(24 * 3600 * 1000);
         view.show();
         view.resize(500, 400);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(support::WaitForExposed(&view));
     }
 
     void Show(const QString& path)
@@ -460,7 +461,7 @@ TEST(CTolvaneViewInWindow, OverlaysDrawAtTheirRectanglesInAChildView)
     view->setGeometry(0, 100, 500, 400);
     view->SetDocument(&doc);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(support::WaitForExposed(&window));
     auto& photo = dynamic_cast<PhotoObject&>(*doc.m_objects[0]);
     const QString red = dir.filePath("red.png");
     support::SolidPicture(50, 40, "red").write(red.toStdString());
@@ -544,7 +545,8 @@ TEST_P(CTolvaneViewBurst, EndsOnTheNewestReadablePhoto)
 
     BuildGate gate;
     gate.path = dir.filePath(c.burst.front());
-    view.Worker().m_beforeBuild = [&gate](const QString& path) { gate.Hold(path); };
+    const support::ScopedHook hook(&PreviewWorker::Builder::SetHookForTesting,
+                                   [&gate](const QString& path) { gate.Hold(path); });
     std::vector<QSize> shown;
     QObject::connect(&view, &CTolvaneView::PreviewSettled, &view, [&] { shown.push_back(view.Preview().size()); });
     frame.status.clear();
@@ -552,12 +554,11 @@ TEST_P(CTolvaneViewBurst, EndsOnTheNewestReadablePhoto)
         doc.m_strCurrent = dir.filePath(c.burst[i]);
         view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
         if (i == 0) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered(); }, 20000));
+            ASSERT_TRUE(support::WaitFor([&] { return gate.Entered(); }));
         }
     }
     gate.Open();
     ASSERT_TRUE(WaitForPreview(view));
-    view.Worker().m_beforeBuild = nullptr;
 
     EXPECT_EQ(view.Preview().size(), sizes.at(c.shown));
     ASSERT_EQ(shown.size(), 1u); // settled once, at the end
@@ -589,10 +590,11 @@ TEST_F(CTolvaneViewTest, LongBuildShowsItIsWorking)
 
     BuildGate gate;
     gate.path = photo;
-    view.Worker().m_beforeBuild = [&gate](const QString& path) { gate.Hold(path); };
+    const support::ScopedHook hook(&PreviewWorker::Builder::SetHookForTesting,
+                                   [&gate](const QString& path) { gate.Hold(path); });
     view.SetBusyDelay(0);
     view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.IsBusyShown(); }, 20000));
+    ASSERT_TRUE(support::WaitFor([&] { return view.IsBusyShown(); }));
     EXPECT_EQ(view.cursor().shape(), Qt::BusyCursor);
     // Moving over the preview keeps it.
     QTest::mouseMove(&view, QPoint(20, 20));
@@ -601,7 +603,6 @@ TEST_F(CTolvaneViewTest, LongBuildShowsItIsWorking)
 
     gate.Open();
     ASSERT_TRUE(WaitForPreview(view));
-    view.Worker().m_beforeBuild = nullptr;
     EXPECT_FALSE(view.IsBusyShown());
     EXPECT_NE(view.cursor().shape(), Qt::BusyCursor);
     EXPECT_EQ(frame.status, (QStringList{CTolvaneView::kBuildingText, QString()}));

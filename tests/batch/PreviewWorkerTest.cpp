@@ -219,8 +219,8 @@ TEST_F(PreviewWorkerTest, RequestsMeanwhileCoalesceIntoTheNewest)
     EXPECT_EQ(seen.back(), 5u);
 }
 
-// A build replaced by a newer request is stopped inside the library and its
-// result is marked abandoned, with nothing to show; the newer one is built.
+// A build replaced by a newer request is stopped inside the library and
+// nothing of it is handed over; the newer one is built.
 TEST_F(PreviewWorkerTest, ReplacedBuildIsStoppedAndNeverShown)
 {
     struct Seen
@@ -237,23 +237,20 @@ TEST_F(PreviewWorkerTest, ReplacedBuildIsStoppedAndNeverShown)
     first->filters.insert(first->filters.begin(), std::make_unique<GatedFilter>(gate));
     first->generation = 1;
     worker.Request(std::move(first));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->Entered(); }, 20000));
+    ASSERT_TRUE(support::WaitFor([&] { return gate->Entered(); }));
 
     std::unique_ptr<PreviewRequest> second = PreviewRequest::Take(doc);
     second->generation = 2;
     worker.Request(std::move(second));
     gate->Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.IsBusy(); }, 30000));
+    ASSERT_TRUE(support::WaitFor([&] { return !worker.IsBusy(); }));
 
     EXPECT_TRUE(gate->sawStop);
     EXPECT_LE(gate->steps, 1); // the first step already ended early
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].generation, 1u);
-    EXPECT_EQ(seen[0].status, PreviewResult::Abandoned);
-    EXPECT_FALSE(seen[0].hasImage);
-    EXPECT_EQ(seen[1].generation, 2u);
-    EXPECT_EQ(seen[1].status, PreviewResult::Ok);
-    EXPECT_TRUE(seen[1].hasImage);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].generation, 2u);
+    EXPECT_EQ(seen[0].status, PreviewResult::Ok);
+    EXPECT_TRUE(seen[0].hasImage);
 }
 
 // A stopped build leaves the cache as a full build would: the next build
