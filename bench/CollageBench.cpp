@@ -583,7 +583,7 @@ int main(int argc, char** argv)
     {
         const QString pic = QDir(work.path()).filePath("twenty.pic");
         c.doc.OnSaveDocument(pic);
-        OpenAgainstLoads(c, pic, rounds, openOnly ? ", one core" : "");
+        OpenAgainstLoads(c, pic, rounds, ImageLibraryLimits::HardwareThreads() == 1 ? ", one core" : "");
         if (!openOnly && ImageLibraryLimits::HardwareThreads() > 1) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
