@@ -80,10 +80,10 @@
 #include "batch/filters/SharpenFilter.h"
 #include "common/ImageHelpers.h"
 #include "common/PictureWriter.h"
-#include "common/SafeFileWrite.h"
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryLimits.h"
 #include "framework/PixelMemory.h"
+#include "framework/SafeFileWrite.h"
 #include "support/BenchPhotos.h"
 
 using namespace benchphotos;

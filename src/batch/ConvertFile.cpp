@@ -11,9 +11,9 @@
 #include "batch/filters/ScaleFilter.h"
 #include "common/ImageHelpers.h"
 #include "common/PictureWriter.h"
-#include "common/SafeFileWrite.h"
 #include "common/StringHelpers.h"
 #include "framework/ImageLibraryStop.h"
+#include "framework/SafeFileWrite.h"
 
 std::string OutputPath(const std::string& ext, const std::string& path, const std::string& folder)
 {

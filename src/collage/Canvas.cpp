@@ -20,13 +20,13 @@
 #include "common/IFrameServices.h"
 #include "common/ImageHelpers.h"
 #include "common/PictureWriter.h"
-#include "common/SafeFileWrite.h"
 #include "common/StringHelpers.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CView.h"
 #include "framework/DecodeBatch.h"
 #include "framework/MenuResource.h"
 #include "framework/PixelMemory.h"
+#include "framework/SafeFileWrite.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
 
@@ -407,7 +407,7 @@ bool Canvas::Export(const QString& path)
         if (blob.length() == 0)
             reason = QStringLiteral("The picture could not be encoded.");
         else if (!WriteFileSafely(WideToAnsi(path), blob.data(), blob.length(),
-                                  "." + QFileInfo(path).suffix().toStdString()))
+                                  "." + QFileInfo(path).suffix().toStdString(), SafeWriteMode::Document))
             reason = QStringLiteral("The file could not be written.");
         else
             ok = true;

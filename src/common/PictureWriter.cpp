@@ -7,7 +7,7 @@
 
 #include <Magick++.h>
 
-#include "common/SafeFileWrite.h"
+#include "framework/SafeFileWrite.h"
 
 std::string WriterForExtension(const std::string& ext)
 {

@@ -4,11 +4,11 @@
 #include <exception>
 #include <utility>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "framework/AfxMessageBox.h"
 #include "framework/AfxStrings.h"
@@ -18,8 +18,9 @@
 #include "framework/CFrameWnd.h"
 #include "framework/CView.h"
 #include "framework/CWinAppEx.h"
-#include "framework/RegularFile.h"
 #include "framework/PlatformIds.h"
+#include "framework/RegularFile.h"
+#include "framework/SafeFileWrite.h"
 
 namespace {
 
@@ -30,6 +31,15 @@ bool IsMissingPath(const QString& path, bool bSaving)
         return true;
     const QFileInfo info(path);
     return bSaving ? !info.absoluteDir().exists() : !info.exists();
+}
+
+// A link is saved through: the file it leads to is replaced, the link stays.
+QString LinkedFile(const QString& path)
+{
+    QString file = path;
+    for (int hop = 0; hop < 40 && QFileInfo(file).isSymLink(); ++hop)
+        file = QFileInfo(file).symLinkTarget();
+    return file;
 }
 
 } // namespace
@@ -144,25 +154,19 @@ bool CDocument::OnSaveDocument(const QString& path)
         return false;
     }
 
-    // The old file is replaced only by a complete new one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ReportSaveLoadException(path, true, AfxStrings::kFailedToSaveDoc);
-        return false;
-    }
+    // The whole file in memory first (a document is small), then the old
+    // file is replaced only by a complete new one.
+    QByteArray bytes;
     bool written = true;
     try {
-        CArchive ar(&file, CArchive::store);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
         Serialize(ar);
     } catch (const std::exception&) {
         written = false;
     }
-    if (!written) {
-        file.cancelWriting(); // the temporary file goes with `file`
-        ReportSaveLoadException(path, true, AfxStrings::kFailedToSaveDoc);
-        return false;
-    }
-    if (!file.commit()) {
+    if (!written || !WriteFileSafely(LinkedFile(path), bytes, QString(), SafeWriteMode::Document)) {
         ReportSaveLoadException(path, true, AfxStrings::kFailedToSaveDoc);
         return false;
     }

@@ -33,9 +33,10 @@ public:
     // open document.", deletes the contents and returns false with the
     // modified flag still set (the template then resets the document as new).
     virtual bool OnOpenDocument(const QString& path);
-    // Save: writes Serialize's bytes through a QSaveFile, committed only when
-    // everything was written; a failure shows a message, keeps the old file
-    // and returns false. Success clears the modified flag.
+    // Save: Serialize's bytes replace the file (through a link, the file it
+    // leads to) by WriteFileSafely, only when everything was written; a
+    // failure shows a message, keeps the old file and returns false.
+    // Success clears the modified flag.
     virtual bool OnSaveDocument(const QString& path);
     virtual void OnCloseDocument();
     virtual void Serialize(CArchive& ar);

@@ -1,13 +1,21 @@
+#include <csignal>
+#include <string>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "framework/AfxStrings.h"
 #include "framework/CSingleDocTemplate.h"
 #include "framework/CWinAppEx.h"
+#include "framework/SafeFileWrite.h"
 #include "framework/support/FrameworkTestSupport.h"
 
 using namespace fwtest;
@@ -373,6 +381,65 @@ TEST_F(CDocumentOpen, FailedSerializeKeepsTheOldFile)
     EXPECT_TRUE(doc.IsModified());
     // No temporary file is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"s.tst"});
+}
+
+constexpr char kKilledSaveVariable[] = "DRAVIK_KILLED_SAVE_PATH";
+
+// Run only as the child of the test below: saves, and is killed by the
+// system in the last instant, between the complete temporary and the rename.
+TEST(DocumentSaveChild, DISABLED_KilledBeforeTheRename)
+{
+    const QString path = qEnvironmentVariable(kKilledSaveVariable);
+    ASSERT_FALSE(path.isEmpty());
+    SafeFileWrite::SetBeforeRenameHook([](const std::string&) { ::raise(SIGKILL); });
+    TestDoc doc;
+    doc.number = 2;
+    doc.text = "killed";
+    doc.OnSaveDocument(path);
+    ADD_FAILURE() << "not killed";
+}
+
+TEST_F(CDocumentOpen, SaveKilledInItsLastInstantLeavesATemporaryTheNextSaveRemoves)
+{
+    const QString path = Path("big.tst");
+    WriteAll(path, DocBytes(1, "old"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kKilledSaveVariable, path);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=DocumentSaveChild.*"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    EXPECT_TRUE(left[0].startsWith(".dravik-")) << left[0].toStdString();
+    EXPECT_EQ(ReadAll(path), DocBytes(1, "old"));
+
+    doc.number = 3;
+    doc.text = "saved";
+    EXPECT_TRUE(doc.OnSaveDocument(path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"big.tst"});
+    EXPECT_EQ(ReadAll(path), DocBytes(3, "saved"));
+}
+
+// Saved through a link, the file it leads to is replaced and the link
+// stays; a private file stays private.
+TEST_F(CDocumentOpen, SaveGoesThroughALinkAndKeepsPermissions)
+{
+    const QString real = Path("real.tst");
+    WriteAll(real, DocBytes(1, "old"));
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::link(real, Path("link.tst")));
+    doc.number = 4;
+    doc.text = "four";
+    ASSERT_TRUE(doc.OnSaveDocument(Path("link.tst")));
+    EXPECT_TRUE(QFileInfo(Path("link.tst")).isSymLink());
+    EXPECT_EQ(ReadAll(real), DocBytes(4, "four"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(CDocumentOpen, SaveIntoMissingFolderFails)
