@@ -28,6 +28,10 @@ const QColor kOutline(0, 128, 255);
 // zoom changes do not decode the photo again.
 constexpr double kKeepMargin = 1.5;
 
+// A decoded copy whose closer side is more than 1 / kShrinkBelow times the kept size is
+// shrunk to that size once, when it is decoded.
+constexpr double kShrinkBelow = 0.8;
+
 QSize KeepSize(const QSize& box)
 {
     return {static_cast<int>(std::ceil(box.width() * kKeepMargin)),
@@ -113,7 +117,9 @@ bool PhotoTracker::DecodeForScreen(const QString& path, const QSize& keepAtLeast
     try {
         const double cols = photo.columns(), rows = photo.rows();
         const double scale = std::max(keepAtLeast.width() / cols, keepAtLeast.height() / rows);
-        if (scale < 0.5) {
+        // The reduced decoders stop short of twice the size asked for; every render zooms
+        // from this copy, so one that large costs each render up to four times the pixels.
+        if (scale < kShrinkBelow) {
             const int w = std::max(1, static_cast<int>(std::ceil(cols * scale)));
             const int h = std::max(1, static_cast<int>(std::ceil(rows * scale)));
             photo.zoom(Magick::Geometry(FormatString("%dx%d!", w, h)));

@@ -13,6 +13,8 @@
 #include <QDataStream>
 #include <QDockWidget>
 #include <QEnterEvent>
+#include <QMouseEvent>
+#include <QLayout>
 #include <QMenu>
 #include <QSettings>
 #include <QTest>
@@ -782,7 +784,7 @@ TEST_F(FrameInUse, FloatingPaneComesBackAboveTheFrameWhereAndAsLarge)
         });
         ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
         second.ActivateFrame();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return control->isVisible(); }, 2000));
+        ASSERT_TRUE(support::WaitFor([&] { return control->isVisible(); }));
         Settle();
         EXPECT_TRUE(control->isFloating());
         EXPECT_TRUE(frameShownFirst) << "shown before the frame, it would come up beneath it";
@@ -804,46 +806,58 @@ TEST_F(FrameInUse, SidePanesGetTheirSizesBackOnceTheFrameGrowsAgain)
         return std::vector<int>{frame.m_wndPictureBrowser->width(), frame.m_wndControlPanel->width(),
                                 frame.m_wndSelection->height()};
     };
-    auto shrinkAndGrow = [](CMainFrame& frame, QSize big) {
-        frame.resize(200, 150);
-        Settle();
-        frame.resize(big);
-        Settle();
+    // Resizes and waits until the frame has the size (or its least) and its panes are placed
+    // in it.
+    auto resizeTo = [](CMainFrame& frame, QSize size) {
+        frame.resize(size);
+        return support::WaitFor([&] {
+            if (frame.size() != size.expandedTo(frame.minimumSize()))
+                return false;
+            frame.layout()->activate();
+            return true;
+        });
     };
+    auto shrinkAndGrow = [&](CMainFrame& frame, QSize big) {
+        return resizeTo(frame, QSize(200, 150)) && resizeTo(frame, big);
+    };
+    const QSize big(1280, 775);
     std::vector<int> given;
     {
         CMainFrame first;
         ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
         first.ActivateFrame();
-        first.resize(1280, 775);
-        Settle();
-        // The size a separator drag gives it (the frame learns it from the drag's end).
-        first.resizeDocks({first.m_wndPictureBrowser.get()}, {440}, Qt::Horizontal);
-        first.SetDockExtent(Qt::LeftDockWidgetArea, 440);
-        Settle();
+        ASSERT_TRUE(resizeTo(first, big));
+        // The user drags the separator right of the picture browser 100 pixels to the right;
+        // the frame learns the size from the drag's end.
+        QDockWidget* browser = first.m_wndPictureBrowser.get();
+        const int before = browser->width();
+        const QPoint grip(browser->geometry().right() + 2, browser->geometry().center().y());
+        auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent e(type, at, first.mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, {});
+            QApplication::sendEvent(&first, &e);
+        };
+        send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+        send(QEvent::MouseMove, grip + QPoint(50, 0), Qt::LeftButton);
+        ASSERT_TRUE(support::WaitFor([&] { return browser->width() == before + 50; }));
+        send(QEvent::MouseMove, grip + QPoint(100, 0), Qt::LeftButton);
+        ASSERT_TRUE(support::WaitFor([&] { return browser->width() == before + 100; }));
+        send(QEvent::MouseButtonRelease, grip + QPoint(100, 0), Qt::NoButton);
         given = sizes(first);
-        ASSERT_EQ(given[0], 440);
-        shrinkAndGrow(first, QSize(1280, 775));
+        ASSERT_EQ(given[0], before + 100);
+        ASSERT_TRUE(shrinkAndGrow(first, big));
         EXPECT_EQ(sizes(first), given);
         // Twice: what it got back is what it keeps.
-        shrinkAndGrow(first, QSize(1280, 775));
+        ASSERT_TRUE(shrinkAndGrow(first, big));
         EXPECT_EQ(sizes(first), given);
         // Left small: the saved workspace holds squeezed panes.
-        first.resize(200, 150);
-        Settle();
+        ASSERT_TRUE(resizeTo(first, QSize(200, 150)));
         first.SaveWorkspaceState();
     }
     CMainFrame second;
     ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
     second.ActivateFrame();
-    Settle();
-    // Nothing said what they had: the sizes they start with. (Right after the
-    // start the layout may put the loaded places back once more.)
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            shrinkAndGrow(second, QSize(1280, 775));
-            return sizes(second) == std::vector<int>{200, 150, 100};
-        },
-        3000));
+    // Nothing said what they had: the sizes they start with.
+    ASSERT_TRUE(shrinkAndGrow(second, big));
     EXPECT_EQ(sizes(second), (std::vector<int>{200, 150, 100}));
 }

@@ -40,6 +40,7 @@
 #include "res/ResourceIds.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 
 using namespace support;
 
@@ -203,7 +204,7 @@ TEST_F(ExitTest, ExitDuringAConversionEndsAtOnceAndAbandonsTheFileInProgress)
         qobject_cast<QPushButton*>(GetDescendantWindow(form, kConvertAllButton))->click();
     }
     ASSERT_TRUE(form->IsConverting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reached.try_wait(); }, 20000));
+    ASSERT_TRUE(support::WaitFor([&] { return reached.try_wait(); }));
     TickSepia();
 
     EXPECT_EQ(RunEventLoop([] { theApp.OnCommand(ID_APP_EXIT); }), 0) << "the program did not end";

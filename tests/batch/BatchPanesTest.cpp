@@ -25,6 +25,7 @@
 #include "framework/FileDialog.h"
 #include "framework/WindowId.h"
 #include "support/RecordingView.h"
+#include "support/Wait.h"
 
 using namespace batchui;
 
@@ -282,7 +283,7 @@ TEST_F(ControlFormTest, EscapeAndEnterLeaveEveryPageInPlace)
 {
     pane.resize(form->GetForm()->width() + 40, form->GetForm()->height() + 80);
     pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    ASSERT_TRUE(support::WaitForExposed(&pane));
     pane.activateWindow();
     KeyLog around;
     form->installEventFilter(&around);

@@ -86,7 +86,7 @@ TEST(BatchScreenshots, PreviewPagesAndObjectMenu)
     QSignalSpy loaded(home, &HomePage::FramesLoaded);
     form->OnInitialUpdate();
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(support::WaitForExposed(&window));
     ASSERT_TRUE(loaded.wait(20000));
 
     // A filtered photo: sepia, a frame, rounded margins.

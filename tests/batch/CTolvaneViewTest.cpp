@@ -51,7 +51,7 @@ protected:
         view.SetBusyDelay(24 * 3600 * 1000);
         view.show();
         view.resize(500, 400);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(support::WaitForExposed(&view));
     }
 
     void Show(const QString& path)
@@ -466,7 +466,7 @@ TEST(CTolvaneViewInWindow, OverlaysDrawAtTheirRectanglesInAChildView)
     view->setGeometry(0, 100, 500, 400);
     view->SetDocument(&doc);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(support::WaitForExposed(&window));
     auto& photo = dynamic_cast<PhotoObject&>(*doc.m_objects[0]);
     const QString red = dir.filePath("red.png");
     support::SolidPicture(50, 40, "red").write(red.toStdString());
@@ -559,7 +559,7 @@ TEST_P(CTolvaneViewBurst, EndsOnTheNewestReadablePhoto)
         doc.m_strCurrent = dir.filePath(c.burst[i]);
         view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
         if (i == 0) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Entered(); }, 20000));
+            ASSERT_TRUE(support::WaitFor([&] { return gate.Entered(); }));
         }
     }
     gate.Open();
@@ -599,7 +599,7 @@ TEST_F(CTolvaneViewTest, LongBuildShowsItIsWorking)
                                    [&gate](const QString& path) { gate.Hold(path); });
     view.SetBusyDelay(0);
     view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.IsBusyShown(); }, 20000));
+    ASSERT_TRUE(support::WaitFor([&] { return view.IsBusyShown(); }));
     EXPECT_EQ(view.cursor().shape(), Qt::BusyCursor);
     // Moving over the preview keeps it.
     QTest::mouseMove(&view, QPoint(20, 20));

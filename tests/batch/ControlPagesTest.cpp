@@ -43,6 +43,7 @@
 #include "support/HostileFiles.h"
 #include "support/ScopedHook.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 
 using namespace batchui;
 
@@ -370,7 +371,7 @@ TEST_F(PagesTest, HomePageGoingStopsThePreviewInProgress)
     });
     QSignalSpy loaded(page.get(), &HomePage::FramesLoaded);
     ASSERT_TRUE(page->Create(nullptr));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));
+    ASSERT_TRUE(support::WaitFor([&] { return entered.load(); }));
     page.reset();
     EXPECT_TRUE(sawStop);
     EXPECT_EQ(loaded.count(), 0);

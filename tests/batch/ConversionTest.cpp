@@ -47,21 +47,15 @@
 #include "support/Files.h"
 #include "support/Screenshots.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 
 using namespace conversionfixtures;
 using namespace support;
 
 namespace {
 
-// Runs events until `done` holds or five minutes have passed.
-template <typename F> bool WaitFor(F done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 300000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+// A whole conversion may take minutes in a sanitizer build on a loaded machine.
+constexpr int kConversionWaitMs = 300000;
 
 } // namespace
 
@@ -286,7 +280,7 @@ protected:
     }
     bool WaitUntilDone()
     {
-        return WaitFor([this] { return !m_view.IsConverting(); });
+        return support::WaitFor([this] { return !m_view.IsConverting(); }, kConversionWaitMs);
     }
 
     CWinAppEx m_app;
@@ -544,7 +538,7 @@ TEST_P(ConversionTest, ClosingAbandonsTheFileInProgress)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
     view->OnConvertAll();
-    ASSERT_TRUE(WaitFor([&] { return reached.try_wait(); }));
+    ASSERT_TRUE(support::WaitFor([&] { return reached.try_wait(); }, kConversionWaitMs));
     view->SetDocument(nullptr);
     view.reset();
     EXPECT_TRUE(FolderEntries(m_out.path()).isEmpty()); // no file, no temporary file
@@ -717,14 +711,14 @@ TEST_F(ConversionThreadTest, StopReturnsAtOnceAndTheHeldFileIsAbandoned)
         });
         m_dialog.Create();
         Start(Job(1 + workers - 1, 1200, 900));
-        ASSERT_TRUE(WaitFor([&] { return reached.try_wait(); }));
+        ASSERT_TRUE(support::WaitFor([&] { return reached.try_wait(); }, kConversionWaitMs));
         m_thread.Stop();
         stopReturned = true;
         gate.Open();
         EXPECT_FALSE(m_thread.IsRunning());
         EXPECT_TRUE(m_dialog.IsStopping());
         EXPECT_EQ(m_dialog.findChild<QLabel*>("21063")->text(), "Stopping...");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_thread.HasThreads(); }, 20000));
+        ASSERT_TRUE(support::WaitFor([&] { return !m_thread.HasThreads(); }));
         EXPECT_TRUE(stopSeenByHeld);
         EXPECT_FALSE(m_dialog.isVisible()); // closed by the run's end
         EXPECT_EQ(m_finished, 0);           // a stopped run reports nothing
@@ -753,7 +747,7 @@ TEST_F(ConversionThreadTest, ProgressArrivesAsRecords)
     EXPECT_TRUE(m_dialog.m_strCount.isEmpty());
     EXPECT_FALSE(m_dialog.isVisible());
     EXPECT_TRUE(m_thread.IsRunning()); // until its end is taken
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_finished == 1; }, 20000));
+    ASSERT_TRUE(support::WaitFor([&] { return m_finished == 1; }));
     EXPECT_EQ(shown,
               (QStringList{" | 0/2", "Converting " + paths[0] + " | 0/2", "Converting " + paths[0] + " | 1/2",
                            "Converting " + paths[1] + " | 1/2", "Converting " + paths[1] + " | 2/2"}));
@@ -786,7 +780,7 @@ TEST_F(ConversionThreadTest, OneUsableCpuGivesOneWorker)
     ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0); // inherited by the run's threads
     Start(Job(4, 40, 30));
     ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_finished == 1; }, 20000));
+    ASSERT_TRUE(support::WaitFor([&] { return m_finished == 1; }));
     EXPECT_EQ(m_thread.m_nWorkers, 1);
     const std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(limits, (std::vector<int>{1, 1, 1, 1}));

@@ -241,13 +241,13 @@ TEST_F(PreviewWorkerTest, ReplacedBuildIsStoppedAndNeverShown)
     first->filters.insert(first->filters.begin(), std::make_unique<GatedFilter>(gate));
     first->generation = 1;
     worker.Request(std::move(first));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->Entered(); }, 20000));
+    ASSERT_TRUE(support::WaitFor([&] { return gate->Entered(); }));
 
     std::unique_ptr<PreviewRequest> second = PreviewRequest::Take(doc);
     second->generation = 2;
     worker.Request(std::move(second));
     gate->Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !worker.IsBusy(); }, 30000));
+    ASSERT_TRUE(support::WaitFor([&] { return !worker.IsBusy(); }));
 
     EXPECT_TRUE(gate->sawStop);
     EXPECT_LE(gate->steps, 1); // the first step already ended early

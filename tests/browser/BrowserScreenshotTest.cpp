@@ -72,7 +72,7 @@ template <typename Pane, typename Doc> struct PaneWindow
         window.setCentralWidget(new QWidget);
         window.resizeDocks({&pane}, {250}, Qt::Horizontal);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(support::WaitForExposed(&window));
     }
     BrowserSplitter& Splitter() { return *static_cast<BrowserSplitter*>(pane.m_wndSplitter); }
     ThumbnailListModel& Model() { return *Splitter().GetThumbnailView()->GetListCtrl()->Model(); }
@@ -130,7 +130,7 @@ TEST(BrowserScreenshots, FullScreenAtOneAndTwoAndItsMenu)
     wnd.m_pictures = {path};
     wnd.Open(0);
     wnd.resize(1280, 800);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wnd));
+    ASSERT_TRUE(support::WaitForExposed(&wnd));
     ASSERT_TRUE(WaitFor([&] { return !wnd.IsDecoding(); }));
     EXPECT_GT(wnd.m_image.columns(), 0u); // a copy at about the screen's size
     support::SaveScreenshot(wnd, "fullscreen-zoom-1.0");
@@ -142,7 +142,7 @@ TEST(BrowserScreenshots, FullScreenAtOneAndTwoAndItsMenu)
     support::SaveScreenshot(wnd, "fullscreen-zoom-2.0");
     QTest::mouseClick(&wnd, Qt::RightButton, {}, QPoint(100, 100));
     ASSERT_TRUE(wnd.GetMenu());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd.GetMenu()));
+    ASSERT_TRUE(support::WaitForExposed(wnd.GetMenu()));
     support::SaveScreenshot(*wnd.GetMenu(), "fullscreen-menu");
     wnd.GetMenu()->close();
     wnd.OnExit();

@@ -109,7 +109,7 @@ TEST_F(FolderViewTest, ExpandFocusAndCurrentIndexSendNothing)
     QTreeView* tree = m_collage.GetTree();
     QFileSystemModel* model = m_collage.GetModel();
     m_collage.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_collage));
+    ASSERT_TRUE(support::WaitForExposed(&m_collage));
     tree->setFocus();
     const QModelIndex one = model->index(Sub("one"));
     tree->expand(one);
@@ -351,7 +351,7 @@ TEST(PictureSelectionPanes, SplitterFillsThePaneWithTreeOverThumbnails)
         ASSERT_EQ(2, splitter->count());
         pane->resize(220, 700);
         pane->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(pane));
+        ASSERT_TRUE(support::WaitForExposed(pane));
         EXPECT_EQ(200, splitter->sizes().value(0));
         EXPECT_GT(splitter->sizes().value(1), 400);
     }

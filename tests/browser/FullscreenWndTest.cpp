@@ -148,7 +148,7 @@ TEST_F(FullscreenWndTest, PanLimitsAndDraggingStopAtThem)
     EXPECT_EQ(Qt::SizeAllCursor, m_wnd.cursor().shape());
 
     m_wnd.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_wnd));
+    ASSERT_TRUE(support::WaitForExposed(&m_wnd));
     QTest::mousePress(&m_wnd, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(&m_wnd, QPoint(1010, 10));
     EXPECT_EQ(288, m_wnd.m_nPanX);
@@ -171,7 +171,7 @@ TEST_F(FullscreenWndTest, SmallPictureDoesNotMove)
 {
     Show(Picture("s.png", 100, 80));
     m_wnd.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_wnd));
+    ASSERT_TRUE(support::WaitForExposed(&m_wnd));
     QTest::mousePress(&m_wnd, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(&m_wnd, QPoint(300, 300));
     QTest::mouseRelease(&m_wnd, Qt::LeftButton, {}, QPoint(300, 300));
@@ -408,7 +408,7 @@ TEST_F(FullscreenWndTest, TransparentPicturesAreFlattenedOnBlack)
 TEST_F(FullscreenWndTest, RightClickOffersTheFullscreenMenu)
 {
     m_wnd.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_wnd));
+    ASSERT_TRUE(support::WaitForExposed(&m_wnd));
     m_wnd.m_dZoom = 2.0;
     QTest::mouseClick(&m_wnd, Qt::RightButton, {}, QPoint(40, 50));
     QMenu* menu = m_wnd.GetMenu();
@@ -431,7 +431,7 @@ TEST_F(FullscreenWndTest, RightClickOffersTheFullscreenMenu)
 TEST_F(FullscreenWndTest, EscReleasedHidesUnlessItsPressWentElsewhere)
 {
     m_wnd.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_wnd));
+    ASSERT_TRUE(support::WaitForExposed(&m_wnd));
     QTest::keyRelease(&m_wnd, Qt::Key_Escape); // the press closed a menu
     EXPECT_TRUE(m_wnd.isVisible());
     QTest::keyPress(&m_wnd, Qt::Key_Escape);

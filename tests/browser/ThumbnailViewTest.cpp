@@ -359,7 +359,7 @@ TEST_P(CollageDoubleClickTest, AppendsAnItemAtTheCanvasCentre)
     // A real double-click on the cell.
     QListView* list = b.thumbs->GetListCtrl();
     b.splitter->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.splitter));
+    ASSERT_TRUE(support::WaitForExposed(b.splitter));
     const QPoint cell = list->visualRect(b.Model().index(0)).center();
     // A double-click is a click and a second press.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
@@ -467,7 +467,7 @@ TEST_F(ThumbnailLoadTest, ViewFullScreenIsOfferedOnLoadedRowsOnly)
 {
     BatchBrowser b;
     b.splitter->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(b.splitter));
+    ASSERT_TRUE(support::WaitForExposed(b.splitter));
     b.Select(m_dir.path());
     ASSERT_TRUE(WaitFor([&] { return b.AllSettled(3); }));
     QListView* list = b.thumbs->GetListCtrl();

@@ -25,6 +25,7 @@
 #include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/ScopedHook.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_F(CZarnovaViewTest, ResizesRefitOnceAndRenderOnlyOnANewZoom)
 {
     const int id = AddPhoto(Photo("a.png", 200, 100));
     view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    ASSERT_TRUE(support::WaitForExposed(view.get()));
     QCoreApplication::processEvents();
     const QRect before = canvas().geometry();
     const qint64 picture = canvas().FindTracker(id)->Bitmap().cacheKey();

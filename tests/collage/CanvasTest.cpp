@@ -24,6 +24,7 @@
 #include "support/Files.h"
 #include "support/HostileFiles.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 #include "collage/support/TrackerHost.h"
 
 namespace {
@@ -565,12 +566,12 @@ protected:
         photo.write(dir.filePath("photo.png").toStdString());
         other.resize(50, 50);
         other.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        ASSERT_TRUE(support::WaitForExposed(&other));
         host.resize(800, 600);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(support::WaitForExposed(&host));
         host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ASSERT_TRUE(support::WaitForActive(&host));
         recorder.SetDocument(&doc);
     }
     int Add(int x, int y)

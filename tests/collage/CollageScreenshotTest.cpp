@@ -101,7 +101,7 @@ TEST_F(CollageScreens, ViewPanesDialogsExportAndPrint)
     Canvas& canvas = *view.GetCanvas();
     ASSERT_EQ(canvas.m_trackers.size(), 4u);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(support::WaitForExposed(&view));
     const QImage shot = view.grab().toImage();
     Save(shot, "collage_view");
     // The shadow right of the canvas, the selected photo's yellow rotation handle.
@@ -119,7 +119,7 @@ TEST_F(CollageScreens, ViewPanesDialogsExportAndPrint)
     {
         ImageSettingsDlg dlg(&doc, ids[1]);
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(support::WaitForExposed(&dlg));
         Save(dlg.grab().toImage(), "collage_settings_edit");
         dlg.m_wndTab->setCurrentIndex(1);
         // Every sample frame is readable: a row each, and "No Frame".
@@ -133,7 +133,7 @@ TEST_F(CollageScreens, ViewPanesDialogsExportAndPrint)
         layout.m_nWidth = doc.m_nWidth;
         layout.m_nHeight = doc.m_nHeight;
         layout.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&layout));
+        ASSERT_TRUE(support::WaitForExposed(&layout));
         Save(layout.grab().toImage(), "collage_layout");
     }
     {
@@ -145,13 +145,13 @@ TEST_F(CollageScreens, ViewPanesDialogsExportAndPrint)
         EXPECT_GE(control.m_backgrounds.size(), 3);
         frame.resize(260, 560);
         frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        ASSERT_TRUE(support::WaitForExposed(&frame));
         // The layouts the show posted, before the picture is taken.
         QCoreApplication::sendPostedEvents();
         Save(control.grab().toImage(), "collage_control_pane");
     }
     selection.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&selection));
+    ASSERT_TRUE(support::WaitForExposed(&selection));
     EXPECT_EQ(selection.SelectedRow(), 1);
     Save(selection.grab().toImage(), "collage_selection_pane");
 

@@ -50,8 +50,8 @@ protected:
     template <typename D> void OnModal(std::function<void(D*)> inDialog)
     {
         QTimer::singleShot(0, [inDialog] {
-            (void)QTest::qWaitFor(
-                [] { return qobject_cast<D*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+            (void)support::WaitFor(
+                [] { return qobject_cast<D*>(QApplication::activeModalWidget()) != nullptr; });
             if (auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget()))
                 inDialog(dlg);
         });
@@ -332,8 +332,8 @@ TEST_F(ControlPaneTest, OlderSystemAsksForFolderThenName)
     app.m_osVersion.dwMajorVersion = 5;
     // Cancelling the folder browser writes nothing.
     QTimer::singleShot(0, [] {
-        (void)QTest::qWaitFor(
-            [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+        (void)support::WaitFor(
+            [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; });
         if (QWidget* w = QApplication::activeModalWidget())
             qobject_cast<QDialog*>(w)->reject();
     });
@@ -342,9 +342,8 @@ TEST_F(ControlPaneTest, OlderSystemAsksForFolderThenName)
     // A folder, then Cancel on the name: nothing either; then OK on the name as typed.
     for (bool ok : {false, true}) {
         QTimer::singleShot(0, [this, ok] {
-            (void)QTest::qWaitFor(
-                [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; },
-                5000);
+            (void)support::WaitFor(
+                [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; });
             auto* folder = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!folder)
                 return;
@@ -362,11 +361,9 @@ TEST_F(ControlPaneTest, OlderSystemAsksForFolderThenName)
             if (auto* edit = folder->findChild<QLineEdit*>("fileNameEdit"))
                 edit->setText(dir.path());
             QTimer::singleShot(0, [ok] {
-                (void)QTest::qWaitFor(
-                    [] {
-                        return qobject_cast<CDlgVennorSave*>(QApplication::activeModalWidget()) != nullptr;
-                    },
-                    5000);
+                (void)support::WaitFor([] {
+                    return qobject_cast<CDlgVennorSave*>(QApplication::activeModalWidget()) != nullptr;
+                });
                 auto* name = qobject_cast<CDlgVennorSave*>(QApplication::activeModalWidget());
                 if (!name)
                     return;

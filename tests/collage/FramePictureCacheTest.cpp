@@ -253,9 +253,8 @@ TEST(FramePictureCache, TrackerScreenAndExportDrawTheWholePicture)
     tracker.m_dZoom = 0.5;
     ASSERT_TRUE(tracker.Load(item.id));
 
-    Magick::Image decoded;
-    ASSERT_TRUE(LoadImageFile(decoded, item.path));
-    Magick::Image screen = decoded;
+    // The screen picture comes from the tracker's kept copy, the export from the file.
+    Magick::Image screen = tracker.m_image;
     screen.zoom(Magick::Geometry("60x45!"));
     screen = PlainFramed(def, screen);
     screen.matte(true);
@@ -265,7 +264,8 @@ TEST(FramePictureCache, TrackerScreenAndExportDrawTheWholePicture)
     exported.classType(Magick::DirectClass);
     Magick::Image expected = exported;
     tracker.RenderTo(exported);
-    Magick::Image full = decoded;
+    Magick::Image full;
+    ASSERT_TRUE(LoadImageFile(full, item.path));
     full.zoom(Magick::Geometry("120x90!"));
     full = PlainFramed(def, full);
     full.matte(true);

@@ -192,7 +192,7 @@ TEST_F(ImageSettingsDlgTest, EscapeAndEnterInEitherTabAreCancelAndOk)
         const int id = AddItem(255, 0, red);
         ImageSettingsDlg dlg(&doc, id);
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(support::WaitForExposed(&dlg));
         dlg.activateWindow();
         dlg.m_wndTab->setCurrentIndex(c.tab);
         QWidget* control = nullptr;
@@ -287,7 +287,7 @@ TEST_F(ImageSettingsDlgTest, ClosingStopsThePreviewInProgress)
             sawStop = true;
     });
     tab->OnInitDialog();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));
+    ASSERT_TRUE(support::WaitFor([&] { return entered.load(); }));
     tab->StopWorker();
     EXPECT_TRUE(sawStop);
     EXPECT_NE(tab->m_imageList.GetImage(1).pixel(0, 0), qRgb(200, 40, 40)); // never framed

@@ -10,6 +10,7 @@
 #include "collage/PhotoTracker.h"
 #include "collage/support/TrackerHost.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -25,12 +26,12 @@ protected:
         // The other window is shown first: a window activated during a drag ends it.
         other.resize(50, 50);
         other.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        ASSERT_TRUE(support::WaitForExposed(&other));
         host.resize(800, 600);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(support::WaitForExposed(&host));
         host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        ASSERT_TRUE(support::WaitForActive(&host));
     }
 
     PhotoTracker* Add(double zoom, int x = 400, int y = 300, int rotation = 0, const std::string& frame = {})

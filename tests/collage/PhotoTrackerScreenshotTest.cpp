@@ -20,6 +20,7 @@
 #include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/Screenshots.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(SampleContent, FramesCoverEveryTypeAndFrameAPhoto)
                        Qt::AlignCenter, titles[i]);
     };
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(support::WaitForExposed(&host));
     support::SaveScreenshot(host, QStringLiteral("sample-frames"));
 }
 
@@ -174,7 +175,7 @@ TEST_F(SampleContent, BackgroundsBehindFramedTurnedTranslucentPhotos)
         }
     };
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(support::WaitForExposed(&host));
     support::SaveScreenshot(host, QStringLiteral("sample-backgrounds"));
 }
 

@@ -183,6 +183,29 @@ TEST_F(PhotoTrackerTest, ReducedCopyGivesTheFullPicturesSizes)
     }
 }
 
+// Every render zooms from the kept copy: a decode that gave much more than the size asked for
+// (a JPEG reduced by a coarse step, or not reduced at all) is shrunk to that size once; a
+// photo smaller than it is kept whole.
+TEST_F(PhotoTrackerTest, KeptCopyIsShrunkToItsRoom)
+{
+    for (int side : {2000, 1600, 800, 400}) {
+        Magick::Image photo = support::PhotoLike(side, side * 3 / 4);
+        photo.magick("JPEG");
+        const int id = AddItem(Write(QStringLiteral("cam%1.jpg").arg(side), photo), 350, 262, false);
+        PhotoTracker t(&doc);
+        ASSERT_TRUE(t.Load(id));
+        ASSERT_EQ(PhotoTracker::LoadKeepSize(Item(id), t.m_dZoom), QSize(525, 393));
+        const int kept = static_cast<int>(t.m_image.columns());
+        if (side < 525) {
+            EXPECT_EQ(kept, side);
+        } else {
+            EXPECT_GE(kept, 525) << side;
+            EXPECT_LE(kept, 525 * 5 / 4) << side;
+        }
+        EXPECT_EQ(t.FullSize(), QSize(side, side * 3 / 4));
+    }
+}
+
 TEST_F(PhotoTrackerTest, ExportStartsFromTheFullPicture)
 {
     // One-pixel stripes survive only at full resolution.

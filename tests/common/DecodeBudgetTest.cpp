@@ -18,11 +18,9 @@
 #include "framework/ImageLibraryStop.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
+#include "support/Wait.h"
 
 namespace {
-
-// How long a test waits for a state of the other threads.
-constexpr int kWaitMs = 20000;
 
 // A request made on a thread of its own; `granted` turns true once it got
 // its room, and the lease is held until `release` is raised.
@@ -62,16 +60,16 @@ TEST(DecodeBudgetTest, RequestsThatDoNotFitTogetherRunOneAfterTheOther)
 {
     DecodeBudget budget(100);
     Requester first(budget, 40);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(first.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(first.granted); }));
     Requester beside(budget, 60); // fits beside the first: no waiting
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(beside.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(beside.granted); }));
     EXPECT_EQ(budget.HeldBytes(), 100);
 
     Requester third(budget, 30);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return budget.Waiting() == 1; }));
     EXPECT_FALSE(third.granted);
     first.release = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(third.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(third.granted); }));
     EXPECT_EQ(budget.HeldBytes(), 90);
 }
 
@@ -79,7 +77,7 @@ TEST(DecodeBudgetTest, UserInterfaceThreadIsGrantedAtOnceAndCountedForTheWorkers
 {
     DecodeBudget budget(100);
     Requester worker(budget, 100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(worker.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(worker.granted); }));
     // Frees the room if the window's request is made to wait, so that a
     // faulty build fails here instead of hanging.
     std::atomic<bool> uiWaited{false};
@@ -104,12 +102,12 @@ TEST(DecodeBudgetTest, UserInterfaceThreadIsGrantedAtOnceAndCountedForTheWorkers
         ASSERT_FALSE(uiWaited);
         EXPECT_EQ(budget.HeldBytes(), 150);
         worker.release = true;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(worker.finished); }, kWaitMs));
+        ASSERT_TRUE(support::WaitFor([&] { return bool(worker.finished); }));
         Requester next(budget, 60); // 50 + 60 > 100: waits for the window's lease
-        ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
+        ASSERT_TRUE(support::WaitFor([&] { return budget.Waiting() == 1; }));
         EXPECT_FALSE(next.granted);
         next.stop = true;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(next.refused); }, kWaitMs));
+        ASSERT_TRUE(support::WaitFor([&] { return bool(next.refused); }));
     }
     EXPECT_EQ(budget.HeldBytes(), 0);
 }
@@ -118,11 +116,11 @@ TEST(DecodeBudgetTest, WaitingRequestEndsWhenItsStopFlagIsRaised)
 {
     DecodeBudget budget(100);
     Requester holder(budget, 70);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(holder.granted); }));
     Requester waiter(budget, 50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return budget.Waiting() == 1; }));
     waiter.stop = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(waiter.finished); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(waiter.finished); }));
     EXPECT_TRUE(waiter.refused);
     EXPECT_EQ(budget.Waiting(), 0);
     EXPECT_EQ(budget.HeldBytes(), 70);
@@ -132,21 +130,21 @@ TEST(DecodeBudgetTest, RequestLargerThanTheBudgetRunsAloneAndKeepsItsTurn)
 {
     DecodeBudget budget(100);
     Requester small(budget, 10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(small.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(small.granted); }));
     Requester huge(budget, 500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return budget.Waiting() == 1; }));
     // Arrived later and would fit, yet waits its turn behind the large one.
     Requester later(budget, 10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 2; }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return budget.Waiting() == 2; }));
     EXPECT_FALSE(huge.granted);
     EXPECT_FALSE(later.granted);
 
     small.release = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(huge.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(huge.granted); }));
     EXPECT_EQ(budget.HeldBytes(), 500);
     EXPECT_FALSE(later.granted);
     huge.release = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(later.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(later.granted); }));
     EXPECT_EQ(budget.HeldBytes(), 10);
 }
 
@@ -194,7 +192,7 @@ TEST(DecodeBudgetTest, TryIsRefusedAtOnceWhenTheRoomIsHeldOrOthersWaitFirst)
 {
     DecodeBudget budget(100);
     Requester holder(budget, 70);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(holder.granted); }));
     bool fits = false, tooLarge = true, behindWaiter = true;
     std::int64_t heldWithTry = 0;
     EXPECT_TRUE(RunWithoutWaiting(budget, [&] {
@@ -209,13 +207,13 @@ TEST(DecodeBudgetTest, TryIsRefusedAtOnceWhenTheRoomIsHeldOrOthersWaitFirst)
     EXPECT_EQ(budget.HeldBytes(), 70);
 
     Requester waiter(budget, 50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return budget.Waiting() == 1; }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return budget.Waiting() == 1; }));
     // 10 would fit, but the waiting request came first.
     EXPECT_TRUE(RunWithoutWaiting(budget, [&] { behindWaiter = bool(budget.TryAcquire(10)); }));
     EXPECT_FALSE(behindWaiter);
     EXPECT_EQ(budget.Waiting(), 1);
     holder.release = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(waiter.granted); }, kWaitMs));
+    ASSERT_TRUE(support::WaitFor([&] { return bool(waiter.granted); }));
 }
 
 // The readers wait for room like any other request: with the whole budget
@@ -265,7 +263,7 @@ TEST_F(ReadersUnderBudgetTest, EveryReaderWaitsForRoomAndEndsOnStop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Requester holder(m_budget, 1000);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.granted); }, kWaitMs));
+        ASSERT_TRUE(support::WaitFor([&] { return bool(holder.granted); }));
         std::atomic<bool> stop{false};
         std::atomic<bool> read{true};
         std::thread reader([&] {
@@ -273,14 +271,13 @@ TEST_F(ReadersUnderBudgetTest, EveryReaderWaitsForRoomAndEndsOnStop)
             Magick::Image image;
             read = c.read(image);
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_budget.Waiting() == 1; }, kWaitMs))
-            << "the reader did not wait";
+        EXPECT_TRUE(support::WaitFor([&] { return m_budget.Waiting() == 1; })) << "the reader did not wait";
         stop = true;
         reader.join();
         EXPECT_FALSE(read);
 
         holder.release = true;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.finished); }, kWaitMs));
+        ASSERT_TRUE(support::WaitFor([&] { return bool(holder.finished); }));
         Magick::Image image;
         EXPECT_TRUE(c.read(image));
         EXPECT_EQ(m_budget.HeldBytes(), 0);
@@ -305,7 +302,7 @@ TEST_F(ReadersUnderBudgetTest, PictureLeaseCoversTheReadsOfItsThread)
         read = LoadImageFile(image, path);
         done = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done || m_budget.Waiting() == 1; }, kWaitMs));
+    EXPECT_TRUE(support::WaitFor([&] { return done || m_budget.Waiting() == 1; }));
     stop = true;
     worker.join();
     EXPECT_EQ(leased, DecodeBudget::PictureCost(QSize(200, 10)) + QFileInfo(path).size());
@@ -330,7 +327,7 @@ TEST_F(ReadersUnderBudgetTest, ReaderInsideNoWaitScopeIsRefusedAtOnceAndReadsWhe
     };
     {
         Requester holder(m_budget, 1000);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(holder.granted); }, kWaitMs));
+        ASSERT_TRUE(support::WaitFor([&] { return bool(holder.granted); }));
         EXPECT_FALSE(read());
     }
     EXPECT_TRUE(read());

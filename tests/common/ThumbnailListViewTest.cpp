@@ -67,7 +67,7 @@ TEST(ThumbnailListView, IconViewWithStaticUniformCellsThatReflow)
 
     view.resize(260, 400);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(support::WaitForExposed(&view));
     const QModelIndex fourth = view.Model()->index(3);
     const int narrowY = view.visualRect(fourth).y();
     view.resize(900, 400);
@@ -90,7 +90,7 @@ TEST(ThumbnailListView, CellsAreDrawnFromTheImageList)
     view.Model()->AppendRow({"red", 1, {}, {}, true});
     view.resize(400, 200);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(support::WaitForExposed(&view));
     const QImage shot = view.viewport()->grab().toImage();
     const QPoint white = view.visualRect(view.Model()->index(0)).center();
     const QPoint redAt = view.visualRect(view.Model()->index(1)).center();

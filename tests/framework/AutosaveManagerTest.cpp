@@ -137,7 +137,7 @@ TEST_F(AutosaveManagerTest, ModifiedDocumentLeavesACopyAfterTheIntervalAndCleanE
     note.doc->text = QStringLiteral("unsaved work");
     note.doc->number = 7;
     note.doc->SetModifiedFlag();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(Copy()); }, 5000));
+    ASSERT_TRUE(support::WaitFor([&] { return QFileInfo::exists(Copy()); }));
     EXPECT_TRUE(note.doc->IsModified()) << "autosave is no save";
     EXPECT_TRUE(note.doc->GetPathName().isEmpty());
 
@@ -427,7 +427,7 @@ TEST_F(AutosaveManagerTest, QuestionLeftOpenPastTwoIntervalsKeepsTheCopiesUntilA
             QTimer clock;
             QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
             clock.start(kInterval);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, 10000));
+            EXPECT_TRUE(support::WaitFor([&] { return ticks >= 3; }));
             filesWhileOpen = Files();
             return answer;
         });
@@ -465,7 +465,7 @@ TEST(AutosaveChild, DISABLED_WritesACopyAndWaitsToBeKilled)
     note.doc->SetModifiedFlag();
     AutosaveManager manager(&note.app, folder);
     ASSERT_TRUE(manager.Start());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(manager.CopyPath(note.doc)); }, 10000));
+    ASSERT_TRUE(support::WaitFor([&] { return QFileInfo::exists(manager.CopyPath(note.doc)); }));
     std::fputs("autosaved\n", stdout);
     std::fflush(stdout);
     // The parent kills this process: the clock only bounds a parent that never does.

@@ -17,6 +17,7 @@
 #include "framework/CDataExchange.h"
 #include "framework/CDialog.h"
 #include "framework/CDialogEx.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     void SetUp() override
     {
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(support::WaitForExposed(&dlg));
         dlg.activateWindow();
         QApplication::processEvents();
     }
@@ -281,7 +282,7 @@ TEST(CDialogPageTest, EscapeAndEnterInAPageBelongToTheDialogAroundIt)
         SCOPED_TRACE(testing::Message() << "key " << c.key << (c.viaCheckBox ? " on the check box" : " on the edit"));
         Outer dlg;
         dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        ASSERT_TRUE(support::WaitForExposed(&dlg));
         dlg.activateWindow();
         QWidget* control = c.viaCheckBox ? static_cast<QWidget*>(dlg.page->check) : dlg.page->edit;
         control->setFocus();
@@ -303,7 +304,7 @@ TEST(CDialogPageTest, APageInAPlainWindowIgnoresEscapeEnterAndItsOwnCloseCalls)
     page->Create(&window);
     layout->addWidget(page);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(support::WaitForExposed(&window));
     window.activateWindow();
     page->edit->setFocus();
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})

@@ -14,6 +14,7 @@
 
 #include "framework/CRectTracker.h"
 #include "support/MouseScript.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
         w.resize(400, 300);
         w.tracker = &t;
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(support::WaitForExposed(&w));
     }
     std::function<void()> Move(int x, int y)
     {

@@ -9,6 +9,7 @@
 
 #include "framework/ModalMouseLoop.h"
 #include "support/MouseScript.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
         w.resize(300, 200);
         child.setGeometry(100, 50, 80, 60);
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(support::WaitForExposed(&w));
     }
     void TearDown() override
     {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 namespace support {
 
@@ -14,6 +16,20 @@ constexpr int kWaitMs = 30000;
 template <typename Predicate> bool WaitFor(Predicate done, int ms = kWaitMs)
 {
     return QTest::qWaitFor(done, ms);
+}
+
+// Until the widget's window is on screen (exposed), or is the active window.
+inline bool WaitForExposed(QWidget* widget, int ms = kWaitMs)
+{
+    return WaitFor(
+        [widget] {
+            return widget->window()->windowHandle() && widget->window()->windowHandle()->isExposed();
+        },
+        ms);
+}
+inline bool WaitForActive(QWidget* widget, int ms = kWaitMs)
+{
+    return WaitFor([widget] { return widget->window()->isActiveWindow(); }, ms);
 }
 
 } // namespace support

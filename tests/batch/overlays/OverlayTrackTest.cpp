@@ -11,6 +11,7 @@
 #include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
 #include "batch/support/BatchUiFixtures.h"
+#include "support/Wait.h"
 
 using batchui::Drag;
 
@@ -39,7 +40,7 @@ protected:
     {
         w.resize(500, 400);
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(support::WaitForExposed(&w));
     }
     Preview w;
 };
