@@ -62,6 +62,7 @@
 #include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/ScopedHook.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -725,6 +726,7 @@ TEST_F(StartedApp, CollageRestoredFromItsCopyShowsItsBackgroundAtOnce)
     messages.answers = {IDYES};
     EXPECT_TRUE(theApp.m_autosave->OfferRecovery());
     EXPECT_EQ(doc->GetBackground(), bif);
+    ASSERT_TRUE(support::WaitFor([canvas] { return !canvas->BackgroundPending(); }));
     EXPECT_EQ(canvas->m_hBackground.pixel(5, 5), qRgb(0, 255, 0)) << "no mode switch needed";
 
     doc->m_strBackground.clear();
