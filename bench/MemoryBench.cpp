@@ -135,12 +135,19 @@ int Child(const QString& variant, const QString& cpus, const QString& dir, const
     // The window's own small allocations, touched, every millisecond.
     QTimer allocations;
     allocations.setInterval(1);
+    // The longest of those calls is the time the window waited for the
+    // allocator (its lock held by a trim, say), scheduling aside.
     size_t size = 2048;
-    QObject::connect(&allocations, &QTimer::timeout, [&size] {
+    double longestCall = 0;
+    QObject::connect(&allocations, &QTimer::timeout, [&size, &longestCall] {
+        const auto start = Clock::now();
         void* block = std::malloc(size);
+        const double took = Ms(start);
         std::memset(block, 1, size);
         static_cast<volatile char*>(block)[size - 1] = 0;
+        const auto freeing = Clock::now();
         std::free(block);
+        longestCall = std::max({longestCall, took, Ms(freeing)});
         size = size >= (256u << 10) ? 2048 : size * 2;
     });
     allocations.start();
@@ -162,14 +169,15 @@ int Child(const QString& variant, const QString& cpus, const QString& dir, const
     stalls.Reset();
     QTimer::singleShot(5000, &loop, &QEventLoop::quit);
     loop.exec();
-    std::printf("MEM %.1f %ld %ld %ld %.1f %.1f %d %lld\n", ms, runFaults, PeakResidentKb(), ResidentKb(),
-                runStall, stalls.Max(), thread.m_nWorkers, static_cast<long long>(thread.m_failed.size()));
+    std::printf("MEM %.1f %ld %ld %ld %.1f %.1f %d %lld %.2f\n", ms, runFaults, PeakResidentKb(),
+                ResidentKb(), runStall, stalls.Max(), thread.m_nWorkers,
+                static_cast<long long>(thread.m_failed.size()), longestCall);
     return 0;
 }
 
 struct Figures
 {
-    std::vector<double> ms, faults, peakMb, idleMb, runStall, idleStall;
+    std::vector<double> ms, faults, peakMb, idleMb, runStall, idleStall, call;
     int differ = 0;
     int workers = 0;
 };
@@ -248,7 +256,7 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--photos")
-            dir = QString::fromLocal8Bit(argv[++i]);
+            dir = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
         else if (arg == "--files")
             files = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--rounds")
@@ -284,7 +292,9 @@ int main(int argc, char** argv)
         const QString cpus = FirstCpus(cores);
         for (int r = 0; r < rounds; ++r) {
             std::map<QString, QByteArray> reference;
-            for (const char* variant : kVariants) {
+            for (int v = 0; v < 3; ++v) {
+                // Each round starts with another setting: none always runs first.
+                const char* variant = kVariants[(v + r) % 3];
                 QTemporaryDir out;
                 QProcess child;
                 child.start(QCoreApplication::applicationFilePath(),
@@ -292,7 +302,7 @@ int main(int argc, char** argv)
                 child.waitForFinished(-1);
                 const QList<QByteArray> f =
                     child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-                if (f.size() < 9 || f[0] != "MEM" || f[8].toInt() != 0) {
+                if (f.size() < 10 || f[0] != "MEM" || f[8].toInt() != 0) {
                     std::fprintf(stderr, "the %s child on %d cores failed\n", variant, cores);
                     continue;
                 }
@@ -303,6 +313,7 @@ int main(int argc, char** argv)
                 fig.idleMb.push_back(f[4].toDouble() / 1024);
                 fig.runStall.push_back(f[5].toDouble());
                 fig.idleStall.push_back(f[6].toDouble());
+                fig.call.push_back(f[9].toDouble());
                 fig.workers = f[7].toInt();
                 const auto digests = Digests(out.path());
                 if (reference.empty())
@@ -316,13 +327,14 @@ int main(int argc, char** argv)
         }
         std::printf("\n%d core%s (cpus %s), %d workers; load %s\n", cores, cores == 1 ? "" : "s",
                     qPrintable(cpus), figures[cores]["policy"].workers, LoadAverage().c_str());
-        std::printf("  %-10s %9s %8s %11s %9s %9s %11s %12s %s\n", "setting", "ms", "x gm", "faults/file",
-                    "peak MB", "idle MB", "stall run", "stall after", "outputs");
+        std::printf("  %-10s %9s %8s %11s %9s %9s %11s %12s %10s %s\n", "setting", "ms", "x gm",
+                    "faults/file", "peak MB", "idle MB", "stall run", "stall after", "alloc call", "outputs");
         for (const char* variant : kVariants) {
             const Figures& fig = figures[cores][variant];
-            std::printf("  %-10s %9.0f %8.3f %11.0f %9.0f %9.0f %9.1f ms %9.1f ms %s\n", variant,
+            std::printf("  %-10s %9.0f %8.3f %11.0f %9.0f %9.0f %9.1f ms %9.1f ms %7.2f ms %s\n", variant,
                         Median(fig.ms), MedianOfRatios(fig.ms, gmMs[cores]), Median(fig.faults),
                         Median(fig.peakMb), Median(fig.idleMb), Median(fig.runStall), Median(fig.idleStall),
+                        *std::max_element(fig.call.begin(), fig.call.end()),
                         fig.differ == 0 ? "identical" : "DIFFER");
         }
         std::printf("  %-10s %9.0f\n", "gm", Median(gmMs[cores]));
@@ -341,16 +353,19 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     for (const char* variant : kVariants) {
-        double idle = 0, stall = 0, ratio = 0;
+        double idle = 0, stall = 0, ratio = 0, call = 0;
         for (auto& [cores, byVariant] : figures) {
             const Figures& fig = byVariant[variant];
             idle = std::max(idle, Median(fig.idleMb));
             stall = std::max({stall, Median(fig.runStall), Median(fig.idleStall)});
+            for (double c : fig.call)
+                call = std::max(call, c);
             ratio = MedianOfRatios(fig.ms, gmMs[cores]);
         }
         std::printf(
-            "  %-10s idle resident at most %.0f MB, longest stall %.1f ms, x gm on the most cores %.3f\n",
-            variant, idle, stall, ratio);
+            "  %-10s idle resident at most %.0f MB, longest stall %.1f ms (longest allocator call on the "
+            "window thread %.2f ms), x gm on the most cores %.3f\n",
+            variant, idle, stall, call, ratio);
     }
     return 0;
 }

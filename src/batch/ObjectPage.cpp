@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 #include "batch/BatchResources.h"
 #include "batch/BatchStatus.h"
 #include "batch/CTolvaneDoc.h"
+#include "batch/CTolvaneView.h"
 #include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
 #include "common/StringHelpers.h"
@@ -156,21 +158,64 @@ void ObjectPage::OnBrowse(int row)
         LoadPhoto(row, result->path);
 }
 
+namespace {
+
+// A fault the status bar shows now is shown again once each preview build in
+// progress has delivered: a build's result takes the status bar for its own
+// message, and having none clears it.
+void RepeatStatusAfterPreview(const QString& text)
+{
+    if (!g_pBatchDoc)
+        return;
+    for (CView* view : g_pBatchDoc->GetViews()) {
+        auto* preview = qobject_cast<CTolvaneView*>(view);
+        if (preview && preview->IsBuilding())
+            QObject::connect(
+                preview, &CTolvaneView::PreviewSettled, preview, [text] { ShowBatchStatus(text); },
+                Qt::SingleShotConnection);
+    }
+}
+
+} // namespace
+
 void ObjectPage::LoadPhoto(int row, const QString& path)
 {
     auto* photo = dynamic_cast<PhotoObject*>(Object(row));
     if (!photo || row > kPhotoRows)
         return;
-    if (photo->LoadImage(WideToAnsi(path))) {
+    // Should the picture's data not decode, the overlay takes its old picture
+    // back and the document its flag; the status bar keeps saying why.
+    const bool wasModified = g_pBatchDoc->IsModified();
+    const QPointer<ObjectPage> page(this);
+    const auto refused = [page, row, path, wasModified] {
+        if (!page || !g_pBatchDoc)
+            return;
+        g_pBatchDoc->SetModifiedFlag(wasModified);
+        page->ShowPhotoFile(row);
+        RepeatStatusAfterPreview(QStringLiteral("Cannot read %1.").arg(path));
+    };
+    if (photo->LoadImage(WideToAnsi(path), refused)) {
         ShowBatchStatus(QString());
         g_pBatchDoc->SetModifiedFlag(true);
+        ShowPhotoFile(row);
+        g_pBatchDoc->UpdateAllViews(nullptr, BATCH_HINT_REFRESH_PREVIEW);
     } else {
         // The row names the picture the overlay still holds.
-        ShowBatchStatus(QStringLiteral("Cannot read %1.").arg(path));
+        const QString why = QStringLiteral("Cannot read %1.").arg(path);
+        ShowBatchStatus(why);
+        ShowPhotoFile(row);
+        g_pBatchDoc->UpdateAllViews(nullptr, BATCH_HINT_REFRESH_PREVIEW);
+        RepeatStatusAfterPreview(why);
     }
+}
+
+void ObjectPage::ShowPhotoFile(int row)
+{
+    const auto* photo = dynamic_cast<const PhotoObject*>(Object(row));
+    if (!photo || row > kPhotoRows)
+        return;
     m_strPhotoFile[row - 1] = FileNameOf(AnsiToWide(photo->m_strPath));
     SetEditText(row, m_strPhotoFile[row - 1]);
-    g_pBatchDoc->UpdateAllViews(nullptr, BATCH_HINT_REFRESH_PREVIEW);
 }
 
 void ObjectPage::OnResetAnchor(int row)

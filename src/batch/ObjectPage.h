@@ -54,6 +54,8 @@ public:
 private:
     IObject* Object(int row) const;
     void SetEditText(int row, const QString& text);
+    // The row's edit names the file of the row's overlay picture.
+    void ShowPhotoFile(int row);
     void EnableBrowse(int row, bool enabled);
 
     std::array<QString, kPhotoRows> m_strPhotoFile;

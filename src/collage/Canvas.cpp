@@ -24,6 +24,7 @@
 #include "framework/AfxMessageBox.h"
 #include "framework/CView.h"
 #include "framework/DecodeBatch.h"
+#include "framework/ImageLibraryStop.h"
 #include "framework/MenuResource.h"
 #include "framework/PixelMemory.h"
 #include "framework/SafeFileWrite.h"
@@ -216,8 +217,8 @@ void Canvas::RemoveTracker(int id)
 void Canvas::RemoveAllTrackers()
 {
     // Nothing decoded for an earlier file is used for the next.
-    if (m_loads)
-        m_loads->CancelAll();
+    for (const auto& [tracker, ticket] : m_loading)
+        m_loads->Cancel(ticket);
     m_loading.clear();
     m_trackers.clear();
     m_nSelected = -1;
@@ -284,40 +285,47 @@ void Canvas::FitToClient(int cx, int cy)
     update();
 }
 
-const Magick::Image* Canvas::Background(QSize size)
+namespace {
+
+// The background bitmap of `size`: the copy stretched onto black, as the export flattens it;
+// plain black without a copy or when the library fails. Any thread.
+QImage BackgroundBitmap(const Magick::Image* copy, QSize size)
 {
-    const QString path = m_pDoc ? m_pDoc->GetBackground() : QString();
-    if (path.isEmpty()) {
-        // Nothing of an earlier background is kept.
-        m_background = Magick::Image();
-        m_strBackgroundRead.clear();
-        m_bBackgroundRead = false;
-        return nullptr;
-    }
-    // A copy too small for a larger canvas is decoded again, unless it is the whole picture.
-    const bool tooSmall = m_background.isValid() &&
-                          (static_cast<int>(m_background.columns()) < size.width() ||
-                           static_cast<int>(m_background.rows()) < size.height()) &&
-                          (static_cast<int>(m_background.columns()) < m_backgroundFull.width() ||
-                           static_cast<int>(m_background.rows()) < m_backgroundFull.height());
-    if (!m_bBackgroundRead || path != m_strBackgroundRead || tooSmall) {
-        m_background = Magick::Image(); // the old copy goes before the new one is decoded
-        Magick::Image img;
-        QSize full;
-        if (LoadImageReduced(img, ResolveStoredPath(path), kBifPrefix, size, &full)) {
-            m_background = img;
-            m_backgroundFull = full.isEmpty() ? QSize(static_cast<int>(img.columns()), static_cast<int>(img.rows()))
-                                              : full;
+    QImage bitmap;
+    // Without a picture the ground is plain black: no library picture of the
+    // canvas's size to make and convert (at start-up and at every resize).
+    if (copy) {
+        try {
+            const std::string box = FormatString("%dx%d!", size.width(), size.height());
+            Magick::Image img(Magick::Geometry(box), Magick::Color("black"));
+            Magick::Image scaled = *copy;
+            scaled.scale(Magick::Geometry(box));
+            img.classType(Magick::DirectClass);
+            img.composite(scaled, 0, 0, Magick::OverCompositeOp);
+            bitmap = ImageToHBitmap(img, true);
+        } catch (const Magick::Exception&) {
+            bitmap = QImage();
         }
-        m_strBackgroundRead = path;
-        m_bBackgroundRead = true;
     }
-    return m_background.isValid() ? &m_background : nullptr;
+    if (bitmap.isNull()) {
+        bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(Qt::black);
+    }
+    return bitmap;
 }
+
+} // namespace
 
 bool Canvas::BackgroundChanged() const
 {
     return m_pDoc && m_pDoc->GetBackground() != m_strBackgroundShown;
+}
+
+void Canvas::CancelBackgroundLoad()
+{
+    if (m_backgroundLoad && m_loads)
+        m_loads->Cancel(m_backgroundLoad->ticket);
+    m_backgroundLoad.reset();
 }
 
 void Canvas::UpdateBackground()
@@ -327,37 +335,93 @@ void Canvas::UpdateBackground()
     const int cw = width(), ch = height();
     if (cw < 1 || ch < 1)
         return;
+    const QSize size(cw, ch);
+    const QString path = m_pDoc->GetBackground();
     // The same background at the same size (a collage opened at the size shown): the bitmap
     // made from the kept copy would come out the same.
-    const QString path = m_pDoc->GetBackground();
-    if (!m_hBackground.isNull() && m_hBackground.size() == QSize(cw, ch) && path == m_strBackgroundShown &&
+    if (!m_hBackground.isNull() && m_hBackground.size() == size && path == m_strBackgroundShown &&
         (path.isEmpty() || (m_bBackgroundRead && path == m_strBackgroundRead))) {
         update();
         return;
     }
-    QImage bitmap;
-    // Without a picture the ground is plain black: no library picture of the
-    // canvas's size to make and convert (at start-up and at every resize).
-    if (const Magick::Image* bg = Background(QSize(cw, ch))) {
-        try {
-            Magick::Image img(Magick::Geometry(FormatString("%dx%d!", cw, ch)), Magick::Color("black"));
-            Magick::Image scaled = *bg;
-            scaled.scale(Magick::Geometry(FormatString("%dx%d!", cw, ch)));
-            // Flattened onto the black ground, as the export does.
-            img.classType(Magick::DirectClass);
-            img.composite(scaled, 0, 0, Magick::OverCompositeOp);
-            bitmap = ImageToHBitmap(img, true);
-        } catch (const Magick::Exception&) {
-            bitmap = QImage();
-        }
+    if (path.isEmpty()) {
+        // Nothing of an earlier background is kept.
+        CancelBackgroundLoad();
+        m_background = Magick::Image();
+        m_strBackgroundRead.clear();
+        m_bBackgroundRead = false;
+        m_hBackground = BackgroundBitmap(nullptr, size);
+        m_strBackgroundShown = path;
+        update();
+        return;
     }
-    if (bitmap.isNull()) {
-        bitmap = QImage(cw, ch, QImage::Format_ARGB32_Premultiplied);
-        bitmap.fill(Qt::black);
+    // A copy too small for a larger canvas is decoded again, unless it is the whole picture.
+    const bool tooSmall =
+        m_background.isValid() &&
+        (static_cast<int>(m_background.columns()) < cw || static_cast<int>(m_background.rows()) < ch) &&
+        (static_cast<int>(m_background.columns()) < m_backgroundFull.width() ||
+         static_cast<int>(m_background.rows()) < m_backgroundFull.height());
+    if (m_bBackgroundRead && path == m_strBackgroundRead && !tooSmall) {
+        CancelBackgroundLoad();
+        m_hBackground = BackgroundBitmap(m_background.isValid() ? &m_background : nullptr, size);
+        m_strBackgroundShown = path;
+        update();
+        return;
     }
-    m_hBackground = std::move(bitmap);
-    m_strBackgroundShown = m_pDoc->GetBackground();
+    // Decoded on a worker; black meanwhile. One already on its way for this picture and size
+    // goes on.
+    if (m_backgroundLoad && m_backgroundLoad->path == path && m_backgroundLoad->size == size)
+        return;
+    CancelBackgroundLoad();
+    m_background = Magick::Image(); // the old copy goes before the new one is decoded
+    m_bBackgroundRead = false;
+    m_strBackgroundRead.clear();
+    m_hBackground = BackgroundBitmap(nullptr, size);
+    m_strBackgroundShown = path;
     update();
+    if (!m_loads)
+        m_loads = std::make_unique<DecodeBatch>();
+    struct Decoded
+    {
+        Magick::Image copy;
+        QSize full;
+        QImage bitmap;
+        bool read = false;
+    };
+    const QString file = ResolveStoredPath(path);
+    auto onLoaded = [this, path, size](const std::shared_ptr<Decoded>& decoded) {
+        m_backgroundLoad.reset();
+        if (decoded && decoded->read) {
+            m_background = decoded->copy;
+            m_backgroundFull = decoded->full;
+        }
+        m_strBackgroundRead = path;
+        m_bBackgroundRead = true;
+        m_hBackground =
+            decoded && !decoded->bitmap.isNull() && width() == size.width() && height() == size.height()
+                ? decoded->bitmap
+                : BackgroundBitmap(m_background.isValid() ? &m_background : nullptr, this->size());
+        update();
+    };
+    m_backgroundLoad = BackgroundLoad{path, size, 0};
+    m_backgroundLoad->ticket = m_loads->Start(
+        [file, size, onLoaded]() -> DecodeBatch::Finish {
+            auto decoded = std::make_shared<Decoded>();
+            Magick::Image img;
+            QSize full;
+            if (LoadImageReduced(img, file, kBifPrefix, size, &full) && !ImageLibraryStop::Requested()) {
+                decoded->copy = img;
+                decoded->full = full.isEmpty()
+                                    ? QSize(static_cast<int>(img.columns()), static_cast<int>(img.rows()))
+                                    : full;
+                decoded->read = true;
+            }
+            decoded->bitmap = BackgroundBitmap(decoded->read ? &decoded->copy : nullptr, size);
+            if (ImageLibraryStop::Requested())
+                return {};
+            return [onLoaded, decoded] { onLoaded(decoded); };
+        },
+        [onLoaded] { onLoaded(nullptr); });
 }
 
 Magick::Image Canvas::Compose(QStringList* screenSized)

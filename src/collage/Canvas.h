@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,11 +61,13 @@ public:
     // it. Nothing when not even a 1 x 1 canvas fits. Trackers re-render only on a new zoom.
     void FitToClient(int cx, int cy);
     // The background at the canvas's size, from a copy decoded at no more than about that
-    // size (again only for another background or a larger canvas). No background releases
-    // the copy and shows black.
+    // size (again only for another background or a larger canvas), by a worker: the ground is
+    // black until it arrives. No background releases the copy and shows black.
     void UpdateBackground();
     // The document's background is not the one shown (a file read that stopped part way).
     bool BackgroundChanged() const;
+    // The background's copy is being decoded (black is shown meanwhile).
+    bool BackgroundPending() const { return m_backgroundLoad.has_value(); }
     // The decoded screen copy of the background; invalid when there is none.
     const Magick::Image& BackgroundPicture() const { return m_background; }
     // Composes the collage at the document's size and writes it in the format the extension
@@ -115,8 +118,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The screen copy of the document's background, decoded for at least `size`, or null.
-    const Magick::Image* Background(QSize size);
+    void CancelBackgroundLoad();
     void OnContextCommand(void (Canvas::*action)(int));
     void OnDelete();
 
@@ -128,7 +130,14 @@ private:
     void OnTrackerLoaded(const std::weak_ptr<PhotoTracker>& tracker, PhotoTracker::Prepared* prepared);
     void DropTracker(const PhotoTracker* tracker);
 
-    // The trackers' loads; a tracker that goes cancels its own.
+    struct BackgroundLoad
+    {
+        QString path;
+        QSize size;
+        std::uint64_t ticket = 0;
+    };
+    std::optional<BackgroundLoad> m_backgroundLoad; // the background on its way
+    // The trackers' and the background's loads; each cancels its own.
     std::unique_ptr<DecodeBatch> m_loads;
     std::unordered_map<const PhotoTracker*, std::uint64_t> m_loading; // tracker -> its load's ticket
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include <QCursor>
@@ -86,6 +87,45 @@ PhotoTracker::~PhotoTracker()
 {
     auto& live = LiveTrackers();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+static std::map<int, PhotoTracker::ArrivalListener>& ArrivalListeners()
+{
+    static std::map<int, PhotoTracker::ArrivalListener> listeners;
+    return listeners;
+}
+
+bool PhotoTracker::IsLoading(const QString& path)
+{
+    return std::any_of(LiveTrackers().begin(), LiveTrackers().end(), [&path](const PhotoTracker* t) {
+        const CollageItem* item = t->m_bLoading ? t->GetItem() : nullptr;
+        return item && item->path == path;
+    });
+}
+
+int PhotoTracker::AddArrivalListener(ArrivalListener listener)
+{
+    static int next = 0;
+    ArrivalListeners().emplace(++next, std::move(listener));
+    return next;
+}
+
+void PhotoTracker::RemoveArrivalListener(int number)
+{
+    ArrivalListeners().erase(number);
+}
+
+void PhotoTracker::Loaded()
+{
+    const bool wasLoading = m_bLoading;
+    m_bLoading = false;
+    Place();
+    if (!wasLoading)
+        return;
+    // A listener may add or remove listeners.
+    const std::map<int, ArrivalListener> listeners = ArrivalListeners();
+    for (const auto& [number, listener] : listeners)
+        listener(m_strDecodedPath);
 }
 
 const PhotoTracker* PhotoTracker::FindDecoded(const QString& path, const QSize& minSize)
@@ -183,8 +223,7 @@ bool PhotoTracker::Load(int id)
         m_nItemId = previousId;
         return false;
     }
-    m_bLoading = false;
-    Place();
+    Loaded();
     return true;
 }
 
@@ -284,8 +323,7 @@ bool PhotoTracker::FinishLoad(Prepared&& prepared)
         ForgetPhoto(oldWidth, oldHeight);
         return false;
     }
-    m_bLoading = false;
-    Place();
+    Loaded();
     return true;
 }
 

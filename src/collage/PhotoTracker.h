@@ -130,6 +130,14 @@ public:
     static const PhotoTracker* FindDecoded(const QString& path, const QSize& minSize);
     // Upright size of the photo at full resolution.
     QSize FullSize() const { return m_fullSize; }
+    // A live tracker is loading the photo at `path` (its picture is on its way).
+    static bool IsLoading(const QString& path);
+    // Called with the photo's path each time a tracker's picture arrives (FindDecoded finds it
+    // then), so that other views can take it instead of decoding the photo themselves. The
+    // number removes the listener again.
+    using ArrivalListener = std::function<void(const QString& path)>;
+    static int AddArrivalListener(ArrivalListener listener);
+    static void RemoveArrivalListener(int number);
 
     // The decoded photo kept for the screen: the full picture or a reduced copy of it.
     Magick::Image m_image;
@@ -150,6 +158,8 @@ private:
     bool DecodePhoto(const QSize& keepAtLeast);
     // A load that failed after the decode: the item's size back, the photo let go.
     void ForgetPhoto(int oldWidth, int oldHeight);
+    // The end of a successful load; tells the listeners when the picture was on its way.
+    void Loaded();
     // Throws the image library's exceptions.
     bool BuildFrom(const Magick::Image& source, int width, int height, Magick::Image& out,
                    bool keepFramePicture);

@@ -28,9 +28,13 @@ SelectionView::SelectionView(QWidget* parent) : CView(parent)
     m_wndList->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(m_wndList, &ThumbnailListView::clicked, this,
             [this](const QModelIndex& index) { OnClick(index.isValid() ? index.row() : -1); });
+    m_arrivals = PhotoTracker::AddArrivalListener([this](const QString& path) { OnPhotoArrived(path); });
 }
 
-SelectionView::~SelectionView() = default;
+SelectionView::~SelectionView()
+{
+    PhotoTracker::RemoveArrivalListener(m_arrivals);
+}
 
 CZarnovaDoc* SelectionView::GetDocument() const
 {
@@ -58,20 +62,45 @@ int SelectionView::SelectedRow() const
 SelectionView::Cell SelectionView::CellFor(int id, const QString& path, std::vector<Cell>& kept, int index)
 {
     for (Cell& c : kept) {
-        if (c.id == id && c.path == path) {
+        if (c.id == id && c.path == path && (!c.waiting || PhotoTracker::IsLoading(path))) {
             c.id = -1; // each kept cell serves one row
-            return {id, path, std::move(c.image)};
+            return {id, path, std::move(c.image), c.waiting};
         }
     }
-    Cell cell{id, path, {}};
-    // The canvas has usually just decoded this photo: its copy serves when it is at least
-    // twice the cell, as a decode for the cell would be.
-    const PhotoTracker* decoded = PhotoTracker::FindDecoded(path, QSize(2 * kCell, 2 * kCell));
-    const bool made = decoded ? m_imageList.SetThumbnail(decoded->m_image, decoded->FullSize(), index)
-                              : m_imageList.LoadThumbnail(path, index);
-    if (made)
-        cell.image = m_imageList.GetImage(index);
+    Cell cell{id, path, {}, false};
+    // The canvas decodes this photo on a worker: the cell is made when its picture arrives,
+    // not decoded a second time here.
+    if (PhotoTracker::IsLoading(path) && !PhotoTracker::FindDecoded(path, QSize(2 * kCell, 2 * kCell))) {
+        cell.waiting = true;
+        return cell;
+    }
+    MakeCell(cell, index);
     return cell;
+}
+
+void SelectionView::MakeCell(Cell& cell, int index)
+{
+    cell.waiting = false;
+    // The canvas has usually decoded this photo: its copy serves when it is at least twice
+    // the cell, as a decode for the cell would be.
+    const PhotoTracker* decoded = PhotoTracker::FindDecoded(cell.path, QSize(2 * kCell, 2 * kCell));
+    const bool made = decoded ? m_imageList.SetThumbnail(decoded->m_image, decoded->FullSize(), index)
+                              : m_imageList.LoadThumbnail(cell.path, index);
+    cell.image = made ? m_imageList.GetImage(index) : QImage();
+}
+
+void SelectionView::OnPhotoArrived(const QString& path)
+{
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        Cell& cell = m_cells[i];
+        if (!cell.waiting || cell.path != path)
+            continue;
+        const int index = static_cast<int>(i);
+        MakeCell(cell, index);
+        // The same row again: its cell is drawn anew.
+        if (!cell.image.isNull() && index < m_wndList->Model()->Count())
+            m_wndList->Model()->SetRow(index, m_wndList->Model()->At(index));
+    }
 }
 
 void SelectionView::Rebuild()

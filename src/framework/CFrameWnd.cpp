@@ -221,6 +221,12 @@ bool CFrameWnd::OnClose()
     CWinAppEx* app = CWinAppEx::AfxGetApp();
     if (!app || app->m_pMainWnd != this)
         return true;
+    // At the session's end the work is already kept: no prompt may hold
+    // the logout.
+    if (app->IsEndingSession()) {
+        app->CloseAllDocuments(true);
+        return true;
+    }
     // The active document first, then every other modified one, each once.
     if (!app->SaveAllModified(GetActiveDocument()))
         return false;

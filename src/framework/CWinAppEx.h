@@ -65,6 +65,10 @@ public:
     // before the others; false as soon as one was cancelled.
     virtual bool SaveAllModified(CDocument* pFirst = nullptr);
     virtual void CloseAllDocuments(bool bEndSession);
+    // The desktop session is ending and what the documents hold is kept (or
+    // was answered for): the main frame's close asks nothing.
+    void SetEndingSession(bool ending) { m_bEndingSession = ending; }
+    bool IsEndingSession() const { return m_bEndingSession; }
 
     // Recent-file list, most recent first, no duplicates, at most nMaxMRU
     // entries, stored as "Recent File List" / "File1".."FileN".
@@ -143,6 +147,7 @@ private:
     QString m_strAppName;
     QString m_strRegistryKey;
     QStringList m_recentFiles;
+    bool m_bEndingSession = false;
     UINT m_nMaxMRU = 0;
 };
 

@@ -47,6 +47,8 @@ DecodeBatch::~DecodeBatch()
 {
     CancelAll();
     m_pool->waitForDone();
+    while (m_running.load(std::memory_order_acquire) != 0) {
+    }
     m_queue.Clear();
 }
 
@@ -69,7 +71,11 @@ DecodeBatch::Ticket DecodeBatch::Start(Work work, Finish failed)
     m_pieces.emplace(piece->ticket, piece);
     if (failed)
         m_failed.emplace(piece->ticket, std::move(failed));
-    m_pool->start(new PoolTask([piece, queue = &m_queue] { Run(piece, *queue); }));
+    m_running.fetch_add(1, std::memory_order_relaxed);
+    m_pool->start(new PoolTask([piece, queue = &m_queue, running = &m_running] {
+        Run(piece, *queue);
+        running->fetch_sub(1, std::memory_order_release);
+    }));
     return piece->ticket;
 }
 

@@ -65,6 +65,10 @@ private:
     struct Done;
     static void Run(const std::shared_ptr<Piece>& piece, ResultQueue<Done>& queue);
 
+    // Pieces started and not yet returned from their worker. The pool's own
+    // join is invisible to ThreadSanitizer (Qt is not built for it); this
+    // count, read after the join, is what shows that the pieces are done.
+    std::atomic<int> m_running{0};
     std::unique_ptr<QThreadPool> m_pool;
     ResultQueue<Done> m_queue;
     // The window's thread only.

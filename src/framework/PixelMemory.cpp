@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "framework/ThreadPriority.h"
 
@@ -165,6 +166,44 @@ void InsertFree(BlockRange& range, std::uintptr_t address, std::size_t size, boo
     return it->second;
 }
 
+void ReturnLoop();
+
+// The give-back thread and its requests. Never destroyed (a give-back may
+// be asked for while the process ends).
+struct Returner
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t asked = 0;
+    std::uint64_t done = 0;
+    bool trim = false; // the C library's free pages too, not only the range's
+    bool started = false;
+};
+
+Returner& TheReturner()
+{
+    static Returner* returner = new Returner;
+    return *returner;
+}
+
+// Set once the give-back thread runs: from then on a free outside every
+// scope leaves its pages to that thread instead of returning them itself.
+std::atomic<bool> g_returnerRunning{false};
+
+void AskForReturn(bool trim)
+{
+    Returner& returner = TheReturner();
+    const std::lock_guard<std::mutex> lock(returner.mutex);
+    ++returner.asked;
+    returner.trim = returner.trim || trim;
+    if (!returner.started) {
+        returner.started = true;
+        std::thread(ReturnLoop).detach();
+        g_returnerRunning.store(true);
+    }
+    returner.changed.notify_all();
+}
+
 [[maybe_unused]] void FreeLarge(void* block)
 {
     BlockRange& range = *g_range;
@@ -179,16 +218,22 @@ void InsertFree(BlockRange& range, std::uintptr_t address, std::size_t size, boo
         range.used.erase(it);
         range.usedBytes -= std::int64_t(size);
     }
-    // Still out of the free list, so nobody can take it while its pages go.
+    // Outside every scope the pages go back, on the give-back thread once it
+    // runs (a free on the window thread must not wait for the kernel), here
+    // before that. Still out of the free list, so nobody can take it while
+    // its pages go.
     const bool keep = g_keepers.load() > 0;
-    if (!keep)
+    const bool handOver = !keep && g_returnerRunning.load();
+    if (!keep && !handOver)
         madvise(block, size, MADV_DONTNEED);
     try {
         const std::lock_guard<std::mutex> lock(range.mutex);
-        InsertFree(range, address, size, keep);
+        InsertFree(range, address, size, keep || handOver);
     } catch (const std::bad_alloc&) {
         // Without a node the block's address space is lost, nothing else.
     }
+    if (handOver)
+        AskForReturn(false);
 }
 
 // Gives the range's resident free blocks back a step at a time, without the
@@ -229,23 +274,6 @@ void ReturnRange()
     }
 }
 
-// The give-back thread and its requests. Never destroyed (a give-back may
-// be asked for while the process ends).
-struct Returner
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::uint64_t asked = 0;
-    std::uint64_t done = 0;
-    bool started = false;
-};
-
-Returner& TheReturner()
-{
-    static Returner* returner = new Returner;
-    return *returner;
-}
-
 void ReturnLoop()
 {
     LowerThreadPriority();
@@ -254,13 +282,17 @@ void ReturnLoop()
     for (;;) {
         returner.changed.wait(lock, [&] { return returner.asked > returner.done; });
         const std::uint64_t target = returner.asked;
+        const bool trim = std::exchange(returner.trim, false);
         lock.unlock();
         if (g_keepers.load() == 0) {
             ReturnRange();
 #ifndef DRAVIK_SANITIZER_ALLOCATOR
             // What the C library keeps: small blocks' free pages, in every
             // arena. Each arena's lock is held only for its own pass.
-            malloc_trim(0);
+            if (trim)
+                malloc_trim(0);
+#else
+            static_cast<void>(trim);
 #endif
         }
         lock.lock();
@@ -283,6 +315,11 @@ void ApplyProcessPolicy()
     if (base == MAP_FAILED)
         return; // every block stays the C library's
     madvise(base, kRangeBytes, MADV_DONTDUMP);
+    // Below the range's size the C library keeps blocks in its heaps: its
+    // own threshold starts at 128 KiB and would rise only with frees of
+    // blocks it mapped, which now are the range's; every mapping of a
+    // mid-sized block waits for the threads faulting pictures in.
+    mallopt(M_MMAP_THRESHOLD, int(PixelMemory::kLargeBlockBytes));
     g_range = new (g_rangeStorage) BlockRange;
     const auto address = reinterpret_cast<std::uintptr_t>(base);
     g_range->top = address;
@@ -309,14 +346,7 @@ KeepScope::~KeepScope()
 
 void ReturnFreedMemory()
 {
-    Returner& returner = TheReturner();
-    const std::lock_guard<std::mutex> lock(returner.mutex);
-    ++returner.asked;
-    if (!returner.started) {
-        returner.started = true;
-        std::thread(ReturnLoop).detach();
-    }
-    returner.changed.notify_all();
+    AskForReturn(true);
 }
 
 void WaitForReturnedMemory()

@@ -12,10 +12,11 @@
 //
 // So blocks of kLargeBlockBytes and more come from an address range of this
 // process's own, and everything smaller stays with the C library and its
-// defaults (an arena per thread, its own trimming). A freed large block is
-// given back to the system at once, except while a KeepScope is open: then it
-// stays resident for the next picture, until the last scope closes and a
-// thread of this module gives it back. The window thread never waits for that.
+// defaults (an arena per thread, its own trimming). A freed large block goes
+// back to the system soon after, on a thread of this module's own, except
+// while a KeepScope is open: then it stays resident for the next picture,
+// until the last scope closes and that thread gives it back. The window
+// thread never waits for the kernel or a trim.
 //
 // Under the sanitizers (their allocators replace the C library's) the range
 // is off and every block is the sanitizer's; the scopes and give-backs still

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -36,11 +39,22 @@ public:
     }
     bool ReopensPreviousFiles() const { return m_flags & AFX_RESTART_MANAGER_REOPEN_PREVIOUS_FILES; }
 
-    // Forwards the application's commit-data and save-state requests.
+    // Forwards the application's commit-data and save-state requests, and
+    // watches for the quit that ends the session.
     void Connect(QGuiApplication* app);
 
-    // The session asks to commit: nothing is asked, nothing is lost.
+    // The session asks to commit. When it lets the program ask, the usual
+    // prompts come once, now (Cancel there cancels the session's end);
+    // otherwise nothing is asked. Then the modified documents are written to
+    // recovery copies, and the quit that follows asks nothing and loses
+    // nothing. Without copies to keep the work (no recovery bits, another
+    // instance's folder, an earlier run's copies unanswered) that quit
+    // still asks.
     void CommitData(ISessionManager& manager);
+    // The quit that ends the session (Qt's quit event while the main window
+    // is open, after a commit): what changed since the commit is copied too,
+    // and the main frame closes without its prompts.
+    void OnSessionQuit();
     // The session saves its state: the restart hint and command, and what
     // the restart reopens.
     void SaveState(ISessionManager& manager);
@@ -57,8 +71,13 @@ public:
     bool RecoverAtStart(bool sessionRestored, const QString& id, const QString& key);
 
 private:
+    bool KeepsCopies() const;
+
     AutosaveManager* m_autosave;
     DWORD m_flags;
+    // A commit was done with: the quit that follows asks nothing.
+    bool m_committed = false;
     QMetaObject::Connection m_commit;
     QMetaObject::Connection m_save;
+    std::unique_ptr<QObject> m_quitWatcher;
 };

@@ -62,6 +62,7 @@
 #include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/ScopedHook.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -651,31 +652,16 @@ TEST_F(StartedApp, AboutBox)
     EXPECT_EQ(opened[0], QUrl(CAboutDlg::WebAddress()));
 }
 
-namespace {
-
-class SessionManagerStandIn : public ISessionManager
-{
-public:
-    QString SessionId() const override { return QStringLiteral("10d3"); }
-    QString SessionKey() const override { return QStringLiteral("17"); }
-    void SetRestartHint(QSessionManager::RestartHint h) override { hint = h; }
-    void SetRestartCommand(const QStringList& c) override { command = c; }
-
-    QSessionManager::RestartHint hint = QSessionManager::RestartNever;
-    QStringList command;
-};
-
-} // namespace
-
 TEST_F(StartedApp, SessionSaveAsksForARestartAndKeepsTheWorkWithoutAsking)
 {
     CDocument* batchDoc = FindDocument(".tqx");
     batchDoc->SetModifiedFlag(true);
     fwtest::MessageRecorder messages;
-    SessionManagerStandIn manager;
+    fwtest::SessionManagerStandIn manager;
     theApp.m_session->SaveState(manager);
     EXPECT_EQ(manager.hint, QSessionManager::RestartIfRunning);
-    EXPECT_EQ(manager.command, (QStringList{QCoreApplication::applicationFilePath(), "-session", "10d3_17"}));
+    EXPECT_EQ(manager.command, std::optional<QStringList>(QStringList{QCoreApplication::applicationFilePath(),
+                                                                      "-session", "10d3_17"}));
     EXPECT_TRUE(QFileInfo::exists(theApp.m_autosave->CopyPath(batchDoc)));
     EXPECT_TRUE(messages.messages.empty());
     batchDoc->SetModifiedFlag(false);
@@ -740,6 +726,7 @@ TEST_F(StartedApp, CollageRestoredFromItsCopyShowsItsBackgroundAtOnce)
     messages.answers = {IDYES};
     EXPECT_TRUE(theApp.m_autosave->OfferRecovery());
     EXPECT_EQ(doc->GetBackground(), bif);
+    ASSERT_TRUE(support::WaitFor([canvas] { return !canvas->BackgroundPending(); }));
     EXPECT_EQ(canvas->m_hBackground.pixel(5, 5), qRgb(0, 255, 0)) << "no mode switch needed";
 
     doc->m_strBackground.clear();

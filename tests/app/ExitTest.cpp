@@ -36,8 +36,10 @@
 #include "framework/CDocument.h"
 #include "framework/ImageLibraryStop.h"
 #include "framework/PlatformIds.h"
+#include "framework/SessionHandler.h"
 #include "framework/WindowId.h"
 #include "res/ResourceIds.h"
+#include "framework/support/FrameworkTestSupport.h"
 #include "support/Files.h"
 #include "support/Pixels.h"
 #include "support/Wait.h"
@@ -170,6 +172,84 @@ TEST_F(ExitTest, CancelAtTheFirstPromptKeepsTheProgram)
     EXPECT_TRUE(collageDoc->IsModified());
     batchDoc->SetModifiedFlag(false);
     collageDoc->SetModifiedFlag(false);
+}
+
+// The quit Qt makes of the session manager's last word: a quit event sent
+// to the application while its windows are open.
+void SessionQuit()
+{
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(qApp, &quit);
+}
+
+// A session manager that refuses interaction: the commit asks nothing, the
+// quit that follows asks nothing, and the next start offers the work back.
+TEST_F(ExitTest, SessionEndWithoutInteractionAsksNothingAndLosesNothing)
+{
+    TickSepia();
+    TickSepia(); // modified, sepia off again
+    collageDoc->SetModifiedFlag(true);
+    fwtest::SessionManagerStandIn manager;
+    EXPECT_EQ(RunEventLoop([&] {
+                  theApp.m_session->CommitData(manager);
+                  TickSepia(); // changed between the commit and the quit
+                  SessionQuit();
+              }),
+              0)
+        << "the program did not end";
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.join(" / ").toStdString();
+    EXPECT_FALSE(manager.cancelled);
+    EXPECT_FALSE(frame->isVisible());
+    theApp.ExitInstance();
+    theApp.DestroyWindows();
+
+    // The next start (not by the session) offers the copies; the batch
+    // settings come back as they were at the quit, not at the commit.
+    answer = IDYES;
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_EQ(prompts, QStringList{"DRAVIK Photo did not close properly. Restore the unsaved collage and "
+                                   "batch settings?"});
+    auto* next = qobject_cast<ControlView*>(GetDescendantWindow(theApp.m_pMainWnd, IDC_BATCH_CONTROL_VIEW));
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->GetDocument()->IsModified());
+    EXPECT_TRUE(next->GetFilterPage()->SepiaCheck()->isChecked());
+    next->GetDocument()->SetModifiedFlag(false);
+    for (const auto& t : theApp.GetTemplates())
+        for (CDocument* doc : t->GetDocuments())
+            doc->SetModifiedFlag(false);
+}
+
+// A session manager that lets the program ask: the usual prompts, once, in
+// the commit; the quit asks nothing more. Cancel there keeps the program
+// and its prompts.
+TEST_F(ExitTest, SessionEndWithInteractionAsksOnceInTheCommit)
+{
+    TickSepia();
+    collageDoc->SetModifiedFlag(true);
+    {
+        fwtest::SessionManagerStandIn manager;
+        manager.interaction = true;
+        answer = IDCANCEL;
+        theApp.m_session->CommitData(manager);
+        EXPECT_EQ(prompts, QStringList{"Save changes to Untitled?"});
+        EXPECT_TRUE(manager.released);
+        EXPECT_TRUE(manager.cancelled);
+        EXPECT_TRUE(frame->isVisible());
+    }
+    prompts.clear();
+    fwtest::SessionManagerStandIn manager;
+    manager.interaction = true;
+    answer = IDNO;
+    EXPECT_EQ(RunEventLoop([&] {
+                  theApp.m_session->CommitData(manager);
+                  SessionQuit();
+              }),
+              0)
+        << "the program did not end";
+    EXPECT_EQ(prompts.join(" / ").toStdString(), "Save changes to Untitled? / Save changes to Untitled?");
+    EXPECT_TRUE(manager.released);
+    EXPECT_FALSE(manager.cancelled);
+    EXPECT_FALSE(frame->isVisible());
 }
 
 // Exit while a file thread is held inside its file: one prompt, the event

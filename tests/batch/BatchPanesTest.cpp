@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -204,6 +207,52 @@ TEST_F(ControlFormTest, ScrollBarsWhenThePaneIsSmaller)
     pane.resize(form->GetForm()->width() + 40, form->GetForm()->height() + 80);
     QApplication::processEvents();
     EXPECT_FALSE(form->GetScrollArea()->verticalScrollBar()->isVisible());
+}
+
+// Docked at the frame's initial 150 pixels, beside the other mode's pane on
+// the same side, the pane widens at its first show until the whole form fits
+// across; a width the user gives it later stays.
+TEST(ControlPaneWidth, FirstShowFitsTheFormAcross)
+{
+    FakeFrame frame;
+    CTolvaneDoc doc;
+    doc.OnNewDocument();
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    window.resize(1000, 600);
+    auto* other = new QDockWidget(QStringLiteral("other mode"), &window);
+    other->setObjectName(QStringLiteral("other"));
+    other->setWidget(new QWidget);
+    auto* pane = new BControlPane(&window);
+    pane->m_pDocument = &doc;
+    ASSERT_TRUE(pane->Create("Control Panel", &window, CRect(0, 0, 150, 100), true, 22705, 0x46004140));
+    window.addDockWidget(Qt::RightDockWidgetArea, other);
+    window.addDockWidget(Qt::RightDockWidgetArea, pane);
+    window.resizeDocks({other, pane}, {150, 150}, Qt::Horizontal);
+    pane->hide(); // the other mode first
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(support::WaitFor([&] { return other->width() == 150; }));
+
+    other->hide();
+    pane->show();
+    QScrollArea* scroll = pane->GetControlView()->GetScrollArea();
+    const QWidget* form = pane->GetControlView()->GetForm();
+    EXPECT_TRUE(support::WaitFor([&] { return pane->width() > 150; }));
+    QApplication::processEvents();
+    EXPECT_GE(pane->width(), pane->FormWidth());
+    EXPECT_GT(pane->FormWidth(), form->width());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_GE(scroll->viewport()->width(), form->width());
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible()); // 600 high: shorter than the form
+
+    window.resizeDocks({pane}, {170}, Qt::Horizontal);
+    ASSERT_TRUE(support::WaitFor([&] { return pane->width() == 170; }));
+    pane->hide();
+    pane->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(pane->width(), 170);
 }
 
 TEST_F(ControlFormTest, AddTakesAnExistingFileAndTellsTheList)

@@ -1,5 +1,7 @@
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <QCheckBox>
@@ -21,6 +23,7 @@
 #include "batch/BatchStatus.h"
 #include "batch/CMarginDlg.h"
 #include "batch/CTolvaneDoc.h"
+#include "batch/CTolvaneView.h"
 #include "batch/ColorButton.h"
 #include "batch/FilterPage.h"
 #include "batch/HomePage.h"
@@ -30,6 +33,7 @@
 #include "batch/filters/FrameFilter.h"
 #include "batch/filters/MarginFilter.h"
 #include "batch/filters/ScaleFilter.h"
+#include "batch/overlays/PhotoCopyLoader.h"
 #include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
 #include "batch/support/BatchUiFixtures.h"
@@ -39,6 +43,8 @@
 #include "framework/FileDialog.h"
 #include "framework/ImageLibraryStop.h"
 #include "support/RecordingView.h"
+#include "support/ScopedHook.h"
+#include "support/Wait.h"
 #include "support/Files.h"
 #include "support/HostileFiles.h"
 #include "support/ScopedHook.h"
@@ -533,6 +539,69 @@ TEST_F(PagesTest, ObjectPageRowsFollowTheirOverlays)
     EXPECT_TRUE(page.RowEdit(6)->text().isEmpty());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(log.Hints().empty());
+}
+
+// A chosen picture whose data does not decode: the overlay, its row and the
+// document's flag go back to before the choice, and "Cannot read" stays in
+// the status bar past a preview build that was in progress.
+TEST_F(PagesTest, ObjectPagePictureThatDoesNotDecodeIsTakenBack)
+{
+    CTolvaneView view;
+    view.SetDocument(&doc);
+    view.SetBusyDelay(24 * 3600 * 1000);
+    view.resize(600, 400);
+    view.show();
+    doc.m_strCurrent = WritePhoto(dir.path(), "current.png", 1600, 1200);
+    view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+    ASSERT_TRUE(WaitForPreview(view));
+    ObjectPage page;
+    ASSERT_TRUE(page.Create(nullptr));
+    auto& photo = dynamic_cast<PhotoObject&>(*doc.m_objects[0]);
+    page.RowCheck(1)->click();
+    const QString logo = WritePhoto(dir.path(), "logo.png", 40, 30);
+    page.LoadPhoto(1, logo);
+    ASSERT_TRUE(support::WaitFor([&] { return !photo.IsDecodingCopy(); }));
+    ASSERT_TRUE(WaitForPreview(view));
+    doc.SetModifiedFlag(false);
+    frame.status.clear();
+
+    const QByteArray png = support::Encode(support::SolidPicture(300, 200, "red"), "PNG");
+    const QString bad = dir.filePath("bad.png");
+    ASSERT_TRUE(support::WriteFile(bad, png.left(png.indexOf("IDAT") + 12)));
+    // The bad picture's decode waits until a slower preview build has begun.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool go = false;
+    const support::ScopedHook hook(&PhotoCopyLoader::Decoder::SetHookForTesting, [&](const QString& path) {
+        if (path != bad)
+            return;
+        std::unique_lock<std::mutex> lock(mutex);
+        // A guard against a hang of a faulty build, not a clock the test uses.
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return go; });
+    });
+    page.LoadPhoto(1, bad);
+    EXPECT_EQ(photo.m_strPath, bad.toStdString()); // its header reads
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(page.RowEdit(1)->text(), "bad.png");
+    ASSERT_TRUE(WaitForPreview(view));
+    doc.FindFilter("Sharpen")->m_bEnabled = true;
+    view.OnUpdate(nullptr, BATCH_HINT_REFRESH_PREVIEW, {});
+    ASSERT_TRUE(view.IsBuilding());
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    changed.notify_all();
+
+    ASSERT_TRUE(support::WaitFor([&] { return photo.m_strPath == logo.toStdString(); }));
+    ASSERT_TRUE(WaitForPreview(view));
+    EXPECT_EQ(photo.m_rect.Width(), 40);
+    EXPECT_EQ(photo.m_rect.Height(), 30);
+    EXPECT_EQ(page.RowEdit(1)->text(), "logo.png");
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_FALSE(frame.status.isEmpty());
+    EXPECT_EQ(frame.status.last(), QStringLiteral("Cannot read %1.").arg(bad));
+    EXPECT_TRUE(support::WaitFor([&] { return photo.CopyDecodersIdle(); }));
 }
 
 // An overlay picture chosen from each hostile file: taken when it decodes

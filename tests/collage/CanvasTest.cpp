@@ -215,6 +215,7 @@ TEST_F(CanvasTest, HostileBackgroundsAreBlack)
         SCOPED_TRACE(f.name);
         doc.m_strBackground = f.path;
         doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+        ASSERT_TRUE(WaitForBackground());
         ASSERT_EQ(canvas().m_hBackground.size(), QSize(320, 240));
         const bool black = canvas().m_hBackground.pixel(160, 120) == qRgb(0, 0, 0);
         EXPECT_EQ(black, !f.decodes);
@@ -466,10 +467,12 @@ TEST_F(CanvasTest, BackgroundStoredWithBackslashIsFound)
     WriteBackground("green.bif", "#00ff00");
     doc.m_strBackground = QStringLiteral("background\\green.bif");
     doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    ASSERT_TRUE(WaitForBackground());
     EXPECT_EQ(canvas().m_hBackground.pixel(20, 20), qRgb(0, 255, 0));
     // A background that cannot be read is black.
     doc.m_strBackground = QStringLiteral("background/missing.bif");
     doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    ASSERT_TRUE(WaitForBackground());
     EXPECT_EQ(canvas().m_hBackground.pixel(20, 20), qRgb(0, 0, 0));
 }
 
@@ -482,6 +485,7 @@ TEST_F(CanvasTest, BackgroundCopyIsSmallAndGoesWithTheBackground)
     support::WriteFile(dir.filePath("background/big.bif"), QByteArray("BIF1") + support::Encode(big, "JPEG"));
     doc.m_strBackground = QStringLiteral("background/big.bif");
     doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    ASSERT_TRUE(WaitForBackground());
     ASSERT_EQ(canvas().size(), QSize(786, 590));
     const Magick::Image& copy = canvas().BackgroundPicture();
     ASSERT_TRUE(copy.isValid());
@@ -499,6 +503,7 @@ TEST_F(CanvasTest, BackgroundCopyIsSmallAndGoesWithTheBackground)
 
     doc.m_strBackground.clear();
     doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    ASSERT_TRUE(WaitForBackground());
     EXPECT_FALSE(canvas().BackgroundPicture().isValid());
     EXPECT_EQ(canvas().m_hBackground.pixel(100, 100), qRgb(0, 0, 0));
 }
@@ -509,9 +514,11 @@ TEST_F(CanvasTest, ClearedItemsShowTheDocumentsBackground)
 {
     doc.m_strBackground = WriteBackground("blue.bif", "#0000ff");
     doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    ASSERT_TRUE(WaitForBackground());
     ASSERT_EQ(canvas().m_hBackground.pixel(20, 20), qRgb(0, 0, 255));
     doc.m_strBackground.clear();
     doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEMS_CLEARED);
+    ASSERT_TRUE(WaitForBackground());
     EXPECT_EQ(canvas().m_hBackground.pixel(20, 20), qRgb(0, 0, 0));
     EXPECT_FALSE(canvas().BackgroundPicture().isValid());
 }

@@ -104,9 +104,11 @@ TEST_F(ControlPaneTest, BackgroundsAreTheBifFilesEachWithItsRow)
     EXPECT_EQ(doc.m_strBackground, "background/d.bif");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(recorder.Codes().back().first, COLLAGE_HINT_BACKGROUND_CHANGED);
+    ASSERT_TRUE(WaitForBackground());
     EXPECT_EQ(canvas().m_hBackground.pixel(10, 10), qRgb(0, 0, 0));
     pane->OnBackgroundClick(2);
     EXPECT_EQ(doc.m_strBackground, "background/e.bif");
+    ASSERT_TRUE(WaitForBackground());
     EXPECT_EQ(canvas().m_hBackground.pixel(10, 10), qRgb(0, 0, 255));
     // The same background again changes nothing in the file.
     doc.SetModifiedFlag(false);

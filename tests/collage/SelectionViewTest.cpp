@@ -1,3 +1,7 @@
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -6,6 +10,8 @@
 #include "collage/PhotoTracker.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
+#include "framework/DecodeBatch.h"
+#include "support/ScopedHook.h"
 #include "collage/support/CollageSetup.h"
 #include "collage/support/FrameFixtures.h"
 #include "support/Files.h"
@@ -80,6 +86,37 @@ TEST_F(SelectionViewTest, CellComesFromTheCanvasCopyOfThePhoto)
     AddPhoto(ap, 400, 300);
     ASSERT_EQ(selection->RowCount(), 2);
     EXPECT_EQ(CellCentre(1), kRed);
+}
+
+// While the canvas decodes a photo, its cell waits for that picture (a rebuild too) instead
+// of decoding the photo a second time on the window thread.
+TEST_F(SelectionViewTest, CellOfAPhotoOnItsWayIsMadeWhenItsPictureArrives)
+{
+    const int a = AddPhoto(Solid("a.png", {0, 255, 0, 255}), 400, 300);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    const support::ScopedHook guard(&DecodeBatch::SetWorkerHookForTesting, [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return open; });
+    });
+    CollageItem item;
+    item.path = Solid("b.png", {255, 0, 0, 255});
+    doc.m_items.Add(item);
+    doc.UpdateAllViews(nullptr, COLLAGE_HINT_ITEM_ADDED, item.id);
+    ASSERT_EQ(selection->RowCount(), 2);
+    EXPECT_NE(CellCentre(1), kRed);
+    canvas().BringToTop(a); // rebuilds the rows
+    EXPECT_NE(CellCentre(0), kRed);
+    EXPECT_EQ(CellCentre(1), kGreen);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(WaitForLoads());
+    EXPECT_EQ(CellCentre(0), kRed);
+    EXPECT_EQ(CellCentre(1), kGreen);
 }
 
 TEST_F(SelectionViewTest, DeleteRemovesExactlyTheSelectedRecord)

@@ -474,6 +474,14 @@ TEST(AutosaveChild, DISABLED_WritesACopyAndWaitsToBeKilled)
 
 TEST_F(AutosaveManagerTest, KilledProcessLeavesACopyThatTheNextStartRestores)
 {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    // This clang's ThreadSanitizer aborts in the child that QProcess clones
+    // (a CHECK in its fork handling, with no other thread running); the
+    // other builds run the test.
+    GTEST_SKIP() << "a child process cannot start under ThreadSanitizer";
+#endif
+#endif
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kChildFolderVariable, m_dir.path());

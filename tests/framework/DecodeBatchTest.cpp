@@ -46,6 +46,12 @@ struct Latch
         const std::lock_guard<std::mutex> lock(mutex);
         return entered;
     }
+    // Pieces still running write it under the lock.
+    bool SawStop()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return sawStop;
+    }
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -120,7 +126,7 @@ TEST(DecodeBatchTest, CancelledPiecesNeverReachTheirSteps)
     batch.Start([&after]() -> DecodeBatch::Finish { return [&after] { after = true; }; });
     ASSERT_TRUE(support::WaitFor([&] { return after; }));
     EXPECT_EQ(steps, 0);
-    EXPECT_TRUE(latch.sawStop);
+    EXPECT_TRUE(latch.SawStop());
     batch.Cancel(tickets[1]); // long gone: nothing
 }
 
@@ -150,7 +156,7 @@ TEST(DecodeBatchTest, DestructionStopsAndJoinsTheRunningPieces)
     ASSERT_TRUE(support::WaitFor([&] { return latch.Entered() > 0; }));
     batch.reset();
     EXPECT_TRUE(returned);
-    EXPECT_TRUE(latch.sawStop);
+    EXPECT_TRUE(latch.SawStop());
 }
 
 } // namespace

@@ -88,8 +88,9 @@ protected:
 
 TEST_F(PixelMemoryTest, FreedPhotoMemoryIsKeptOnlyWhileAScopeIsOpen)
 {
-    // Outside a scope a freed photo goes back at once: the next one faults
-    // its pages in again and nothing stays resident.
+    // Outside a scope a freed photo goes back: the next one faults its pages
+    // in again and nothing stays resident. (Before the give-back thread has
+    // run once, by the freeing thread itself.)
     FaultsOfABlock();
     EXPECT_GT(FaultsOfABlock(), kBlockPages / 2);
     EXPECT_EQ(PixelMemory::Range().keptBytes, 0);
@@ -110,6 +111,12 @@ TEST_F(PixelMemoryTest, FreedPhotoMemoryIsKeptOnlyWhileAScopeIsOpen)
     PixelMemory::WaitForReturnedMemory();
     EXPECT_EQ(PixelMemory::Range().keptBytes, 0);
     EXPECT_GT(kept - ResidentKb(), long(kBlockBytes / 1024) / 2) << "the last scope's end gives it back";
+    // With the give-back thread running, a free outside a scope leaves the
+    // pages to it.
+    EXPECT_GT(FaultsOfABlock(), kBlockPages / 2);
+    PixelMemory::WaitForReturnedMemory();
+    EXPECT_EQ(PixelMemory::Range().keptBytes, 0);
+    EXPECT_GT(FaultsOfABlock(), kBlockPages / 2);
     EXPECT_EQ(PixelMemory::Range().usedBytes, 0);
 }
 

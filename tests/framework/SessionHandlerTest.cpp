@@ -21,27 +21,12 @@
 #include "support/FrameworkTestSupport.h"
 
 using fwtest::MessageRecorder;
+using fwtest::SessionManagerStandIn;
 using fwtest::TestDoc;
 
 namespace {
 
 constexpr DWORD kAll = 0x3F;
-
-// Stands in for the X session manager: records what the handler sets.
-class SessionManagerStandIn : public ISessionManager
-{
-public:
-    SessionManagerStandIn(QString id, QString key) : id(std::move(id)), key(std::move(key)) {}
-
-    QString SessionId() const override { return id; }
-    QString SessionKey() const override { return key; }
-    void SetRestartHint(QSessionManager::RestartHint h) override { hint = h; }
-    void SetRestartCommand(const QStringList& c) override { command = c; }
-
-    QString id, key;
-    std::optional<QSessionManager::RestartHint> hint;
-    std::optional<QStringList> command;
-};
 
 // A collage-like and a batch-like document, one template each.
 struct PairApp

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -57,7 +58,7 @@ std::unique_ptr<IObject> PhotoObject::Clone() const
     return std::unique_ptr<IObject>(new PhotoObject(*this));
 }
 
-bool PhotoObject::LoadImage(const std::string& path)
+bool PhotoObject::LoadImage(const std::string& path, Refused onRefused)
 {
     // The header alone, read through the file helper rather than by name, so
     // that the library never interprets a stored path as a format prefix or
@@ -65,6 +66,24 @@ bool PhotoObject::LoadImage(const std::string& path)
     const QSize full = PictureUprightSize(AnsiToWide(path));
     if (full.isEmpty())
         return false;
+    // A choice made while an earlier one waits for its data goes back, if
+    // need be, to what the earlier one replaced.
+    if (!m_previous)
+        m_previous =
+            Previous{m_strPath,     m_fullSize,          m_image, QSize(m_rect.Width(), m_rect.Height()),
+                     m_bCopyFailed, std::move(onRefused)};
+    TakePicture(path, full);
+    // Only decoding the data tells whether the picture can be read: done now
+    // rather than at the first paint, so that a choice is confirmed or taken
+    // back whether the overlay is shown or not. About a screen's worth serves
+    // the paints to come.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    RequestCopy(full, screen ? screen->size() : QSize(1920, 1080), nullptr);
+    return true;
+}
+
+void PhotoObject::TakePicture(const std::string& path, const QSize& full)
+{
     DropCopy();
     m_image = Magick::Image();
     ++m_nPictureGeneration;
@@ -73,6 +92,33 @@ bool PhotoObject::LoadImage(const std::string& path)
     m_rect.right = m_rect.left + full.width();
     m_rect.bottom = m_rect.top + full.height();
     m_strPath = path;
+}
+
+bool PhotoObject::TakeBackChoice()
+{
+    if (!m_previous)
+        return false;
+    Previous previous = std::move(*m_previous);
+    m_previous.reset();
+    CRect before;
+    GetBounds(&before);
+    m_strPath = std::move(previous.path);
+    m_fullSize = previous.fullSize;
+    m_image = previous.image;
+    m_rect.right = m_rect.left + previous.rectSize.width();
+    m_rect.bottom = m_rect.top + previous.rectSize.height();
+    ++m_nPictureGeneration;
+    ++m_nPathGeneration;
+    // The copy held goes on showing; a paint asks for a fitting one again.
+    m_copyAsk = QSize();
+    m_bCopyFailed = previous.copyFailed;
+    if (m_repaint) {
+        CRect after;
+        GetBounds(&after);
+        m_repaint->update(before.toQRect().united(after.toQRect()));
+    }
+    if (previous.onRefused)
+        previous.onRefused();
     return true;
 }
 
@@ -131,10 +177,13 @@ void PhotoObject::OnCopy(bool ok, const Magick::Image& image, std::uint64_t tick
     if (ticket != m_nPathGeneration)
         return; // for a picture chosen before
     if (!ok) {
+        ShowBatchStatus(QStringLiteral("Cannot read %1.").arg(AnsiToWide(m_strPath)));
+        if (TakeBackChoice())
+            return;
         // Asked once per picture: the copy held so far, if any, stays.
         m_bCopyFailed = true;
-        ShowBatchStatus(QStringLiteral("Cannot read %1.").arg(AnsiToWide(m_strPath)));
     } else {
+        m_previous.reset();
         m_image = image;
         ++m_nPictureGeneration;
     }
@@ -339,8 +388,15 @@ void PhotoObject::Load(CArchive& ar)
     qint32 width = 0, height = 0;
     ar >> path >> opacity >> width >> height;
     m_nOpacity = opacity;
-    if (!path.isEmpty())
-        LoadImage(WideToAnsi(path));
+    // The header only, as a choice reads it; a file's record is no choice to
+    // take back (a picture that does not decode shows nothing), and a hidden
+    // overlay decodes nothing.
+    if (!path.isEmpty()) {
+        const std::string narrow = WideToAnsi(path);
+        const QSize full = PictureUprightSize(AnsiToWide(narrow));
+        if (!full.isEmpty())
+            TakePicture(narrow, full);
+    }
     m_rect.right = m_rect.left + std::clamp<int>(width, 0, kMaxCoordinate);
     m_rect.bottom = m_rect.top + std::clamp<int>(height, 0, kMaxCoordinate);
 }
@@ -353,6 +409,7 @@ void PhotoObject::Store(CArchive& ar) const
 void PhotoObject::Reset()
 {
     DropCopy();
+    m_previous.reset();
     m_strPath.clear();
     m_image = Magick::Image();
     m_fullSize = QSize();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -41,12 +43,19 @@ public:
     void PrepareRender() const override;
     std::string RenderFailure() const override;
 
+    // Told that a chosen picture did not decode after all and the overlay
+    // has gone back to what it held before the choice.
+    using Refused = std::function<void()>;
+
     // Takes the picture's upright size from its header: on success the
     // rectangle takes that size and `path` is kept. A file that is no picture
     // (or whose header is damaged or beyond the limits) changes nothing and
-    // gives false. A picture whose data turns out damaged when its copy is
-    // decoded shows nothing, and the status bar says it cannot be read.
-    bool LoadImage(const std::string& path);
+    // gives false. The copy for the preview is decoded at once; when the data
+    // turns out damaged, the status bar says it cannot be read, the overlay
+    // takes back the picture, path and rectangle size it had before the
+    // first choice not yet confirmed, and `onRefused` (of that choice) is
+    // called. User-interface thread.
+    bool LoadImage(const std::string& path, Refused onRefused = {});
 
     // A copy for the preview has been asked for and not arrived (tests).
     bool IsDecodingCopy() const;
@@ -68,6 +77,21 @@ private:
     // The conversion's picture: stretched to the rectangle and faded, built
     // once from the full picture and shared by a run's copies of the overlay.
     struct RenderSource;
+
+    // What a choice replaced, kept until the chosen picture's copy decodes.
+    struct Previous
+    {
+        std::string path;
+        QSize fullSize;
+        Magick::Image image;
+        QSize rectSize;
+        bool copyFailed = false;
+        Refused onRefused;
+    };
+    // The picture of `path` with its upright size `full` takes the overlay.
+    void TakePicture(const std::string& path, const QSize& full);
+    // Puts back what the choice replaced; false when nothing was waiting.
+    bool TakeBackChoice();
 
     // The full picture stretched to `size` and faded; an empty image when
     // it cannot be read.
@@ -98,6 +122,7 @@ private:
     mutable std::unique_ptr<PhotoCopyLoader> m_loader; // made by the first paint that needs a copy
     mutable QSize m_copyAsk;                           // the size the held or coming copy was asked for
     mutable bool m_bCopyFailed = false;                // the picture's data could not be decoded
+    std::optional<Previous> m_previous;                // a choice whose data is not confirmed yet
     mutable QPointer<QWidget> m_repaint;               // where the copy is shown, repainted when it arrives
     std::shared_ptr<RenderSource> m_render;            // null for the document's own overlay
     mutable Magick::Image m_stamp;                     // this copy's own view of m_render's picture

@@ -2,7 +2,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -15,6 +17,8 @@
 #include "batch/support/BatchUiFixtures.h"
 #include "common/DecodeBudget.h"
 #include "framework/ImageLibraryStop.h"
+#include "support/Files.h"
+#include "support/HostileFiles.h"
 #include "support/Pixels.h"
 #include "support/ScopedHook.h"
 #include "support/Wait.h"
@@ -39,6 +43,32 @@ QRgb Paint(const PhotoObject& photo, const QSize& device, QPoint at = QPoint(0, 
     photo.Draw(&painter);
     painter.end();
     return screen.pixel(at);
+}
+
+// Pictures whose header reads but whose data does not decode.
+struct Undecodable
+{
+    const char* what;
+    QByteArray bytes;
+};
+
+std::vector<Undecodable> UndecodablePictures()
+{
+    Magick::Image red = support::SolidPicture(300, 200, "red");
+    const QByteArray png = support::Encode(red, "PNG");
+    // A JPEG cut before its scan, with more than a header read's worth of
+    // comments in front of the scan, so that only decoding tells.
+    const QByteArray jpeg = support::SmallJpeg();
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    QByteArray comments;
+    const QByteArray comment(65000, 'c');
+    for (int i = 0; i < 18; ++i)
+        comments += QByteArray("\xFF\xFE", 2) + char((comment.size() + 2) >> 8) +
+                    char((comment.size() + 2) & 0xFF) + comment;
+    return {
+        {"PNG cut in its data", png.left(png.indexOf("IDAT") + 12)},
+        {"JPEG cut before its scan", jpeg.left(scan) + comments},
+    };
 }
 
 } // namespace
@@ -181,6 +211,43 @@ TEST(PhotoObjectCopy, DamagedDataShowsNothingAndSaysCannotRead)
     photo.Render(picture, 0, 0);
     EXPECT_EQ(support::PixelAt(picture, 50, 40).g, 255);
     EXPECT_TRUE(support::WaitFor([&] { return photo.CopyDecodersIdle(); }));
+}
+
+// A chosen picture whose data does not decode is taken back when its copy
+// fails: the overlay has the picture, path and rectangle size it had before,
+// the one who chose it is told once, and the status bar says why. Choices
+// made while one waits go back to before the first of them.
+TEST(PhotoObjectCopy, ChoiceThatDoesNotDecodeIsTakenBack)
+{
+    QTemporaryDir dir;
+    const std::string good = WriteSolid(dir, "good.png", 40, 30, "blue");
+    for (const Undecodable& bad : UndecodablePictures()) {
+        SCOPED_TRACE(bad.what);
+        const QString path = dir.filePath("bad");
+        ASSERT_TRUE(support::WriteFile(path, bad.bytes));
+        batchui::FakeFrame frame;
+        PhotoObject photo;
+        photo.m_rect = CRect(5, 5, 15, 15);
+        ASSERT_TRUE(photo.LoadImage(good));
+        ASSERT_TRUE(support::WaitFor([&] { return !photo.IsDecodingCopy(); }));
+        ASSERT_EQ(photo.m_image.columns(), 40u);
+        photo.m_rect = CRect(5, 5, 65, 55); // resized by the user: 60 x 50
+
+        int refused = 0;
+        ASSERT_TRUE(photo.LoadImage(path.toStdString(), [&] { ++refused; }));
+        EXPECT_EQ(photo.m_strPath, path.toStdString()); // the header was enough, for now
+        // A second choice before the first is known goes back as far.
+        ASSERT_TRUE(photo.LoadImage(path.toStdString(), [&] { refused += 100; }));
+        ASSERT_TRUE(support::WaitFor([&] { return refused != 0; }));
+        EXPECT_EQ(refused, 1);
+        EXPECT_EQ(photo.m_strPath, good);
+        EXPECT_EQ(photo.m_rect, CRect(5, 5, 65, 55));
+        EXPECT_EQ(photo.m_fullSize, QSize(40, 30));
+        EXPECT_EQ(frame.status, QStringList{QStringLiteral("Cannot read %1.").arg(path)});
+        EXPECT_EQ(QColor(Paint(photo, QSize(100, 100), QPoint(30, 30))), QColor(Qt::blue));
+        EXPECT_TRUE(support::WaitFor([&] { return photo.CopyDecodersIdle(); }));
+        EXPECT_EQ(refused, 1);
+    }
 }
 
 // A decode held on its thread ends when the overlay goes.

@@ -77,6 +77,11 @@ bool CollageSetup::WaitForLoads()
     return support::WaitFor([this] { return canvas().LoadsPending() == 0; });
 }
 
+bool CollageSetup::WaitForBackground()
+{
+    return support::WaitFor([this] { return !canvas().BackgroundPending(); });
+}
+
 std::vector<int> CollageSetup::TrackerIds()
 {
     WaitForLoads();

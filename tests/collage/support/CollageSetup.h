@@ -36,6 +36,8 @@ protected:
     std::vector<int> TrackerIds();
     // Runs events until no tracker's picture is on its way; false when that did not happen.
     bool WaitForLoads();
+    // Runs events until the canvas's background has arrived.
+    bool WaitForBackground();
     // A frame definition file (and its picture) adding `side` pixels on each side.
     std::string WriteFrame(const QString& name, const QString& title, int side = 12);
     // A four-byte-prefix background picture of one colour.

@@ -16,8 +16,35 @@
 #include "framework/CDocument.h"
 #include "framework/CView.h"
 #include "framework/FileDialog.h"
+#include "framework/ISessionManager.h"
 
 namespace fwtest {
+
+// Stands in for the X session manager: answers whether the program may ask
+// the user, and records what the program sets and calls.
+class SessionManagerStandIn : public ISessionManager
+{
+public:
+    explicit SessionManagerStandIn(QString id = QStringLiteral("10d3"), QString key = QStringLiteral("17"))
+        : id(std::move(id)), key(std::move(key))
+    {
+    }
+
+    QString SessionId() const override { return id; }
+    QString SessionKey() const override { return key; }
+    bool AllowsInteraction() override { return interaction; }
+    void Release() override { released = true; }
+    void Cancel() override { cancelled = true; }
+    void SetRestartHint(QSessionManager::RestartHint h) override { hint = h; }
+    void SetRestartCommand(const QStringList& c) override { command = c; }
+
+    QString id, key;
+    bool interaction = false; // as a session manager that refuses it
+    bool released = false;
+    bool cancelled = false;
+    std::optional<QSessionManager::RestartHint> hint;
+    std::optional<QStringList> command;
+};
 
 // Sees every message box and answers from a queue (then with the first
 // button of the box: OK, Yes, Abort, Retry).
