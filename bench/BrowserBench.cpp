@@ -7,7 +7,8 @@
 // a second folder of other photos; 5000 names over 20 small JPEGs for stall
 // and memory; the full-screen window stepping and panning a 4000 x 3000
 // photo in 1920 x 1080 against `gm convert -size 1920x1080 f.jpg -resize
-// 1920x1080 out.bmp` (the decoder's reduction at the screen size, as ours).
+// 1920x1080 out.bmp` (the decoder's reduction at the screen size, as ours), in
+// pairs over the same photos, alternately first.
 //
 //   BrowserBench [--photos DIR] [--names N] [--rounds N] [--fullscreen-only]
 //
@@ -492,7 +493,6 @@ fullscreen:
         wnd.m_pictures = photos;
         wnd.resize(1920, 1080);
         wnd.show();
-        std::vector<double> steps;
         wnd.m_nCurrent = -1 + int(photos.size()); // Next shows photo 0
         // The picture is decoded on the window's own thread: a step ends when it arrives.
         auto nextPhoto = [&] {
@@ -501,23 +501,38 @@ fullscreen:
             paint();
         };
         nextPhoto();
-        for (int i = 0; i < photos.size(); ++i) {
-            const auto start = Clock::now();
-            nextPhoto();
-            steps.push_back(Ms(start));
-        }
         QStringList lines;
         for (int i = 0; i < photos.size(); ++i)
             lines << QString("convert -size 1920x1080 \"%1\" -resize 1920x1080 \"%2/r%3.bmp\"")
                          .arg(photos[i], work.path())
                          .arg(i);
-        const double gmAll = GmBatch(gm, lines, 1, work.path());
-        const double gmEach = gmAll / photos.size();
-        const double step = Median(steps);
+        // In pairs, alternately first: every photo once through Next Photo, and the same
+        // photos through one gm process; each side's mean per photo, the pair's ratio.
+        std::vector<double> ours, theirs, ratios;
+        for (int r = 0; r < rounds; ++r) {
+            double gmEach = 0;
+            auto peer = [&] { gmEach = GmBatch(gm, lines, 1, work.path()) / photos.size(); };
+            if (r % 2)
+                peer();
+            const auto start = Clock::now();
+            for (int i = 0; i < photos.size(); ++i)
+                nextPhoto();
+            const double step = Ms(start) / photos.size();
+            if (r % 2 == 0)
+                peer();
+            ours.push_back(step);
+            theirs.push_back(gmEach);
+            ratios.push_back(step / gmEach);
+            std::printf(
+                "  pair %d: Next Photo until painted %.1f ms a photo, gm convert -size -resize %.1f ms "
+                "a photo, ratio %.2f (load %s)\n",
+                r + 1, step, gmEach, ratios.back(), qPrintable(LoadAvg()));
+        }
         std::printf(
-            "full screen Next Photo until painted: median %.1f ms (gm convert -size -resize %.1f ms per file, "
-            "ratio %.2f) (load %s)\n",
-            step, gmEach, step / gmEach, qPrintable(LoadAvg()));
+            "full screen Next Photo until painted: %.1f ms a photo (gm convert -size -resize %.1f ms; ratio "
+            "%.2f, the median of %d pairs' of means over %lld photos) (load %s)\n",
+            Median(ours), Median(theirs), Median(ratios), rounds, static_cast<long long>(photos.size()),
+            qPrintable(LoadAvg()));
 
         auto panRepaint = [&](double zoom) {
             wnd.m_dZoom = zoom;

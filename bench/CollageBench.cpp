@@ -1,28 +1,37 @@
 // The collage editor on camera photos, in one run:
-//   (a) export of a 3000 x 2000 collage with a background and 20 photos (about 600 x 450,
-//       white border, turned -20..20 degrees, every second one at opacity 200), against the
-//       library's command line doing the same steps in one `gm batch` process (each photo
-//       decoded with the size hint at the item's size); the composed collage against the
-//       former composition (PSNR); and the peak
-//       resident memory of loading the 20 photos and exporting, in a child process;
+//   (a) the first export of a 3000 x 2000 collage with a background and 20 photos (about
+//       600 x 450, white border, turned -20..20 degrees, every second one at opacity 200), each
+//       in a fresh process once its photos are on the canvas, against the library's command
+//       line doing the same steps in one `gm batch` process (each photo decoded with the size
+//       hint at the item's size; its start-up, measured on a 16 x 16 JPEG, printed and taken
+//       off), in pairs, alternately first; a later export in one process beside it; the
+//       composed collage against the former composition (PSNR); and the peak resident memory
+//       of loading the 20 photos and exporting, in the child;
 //   (b) one opacity step in the open settings dialog (value, render, paint) against
 //       PhotoTracker::Render of that photo alone;
 //   (c) "Top Most" until canvas and selection pane are updated, against one
 //       ThumbnailList::LoadThumbnail of a photo;
-//   (d) opening a collage file of the 20 photos, beside 20 PhotoTracker::Load.
+//   (d) opening a collage file of the 20 photos until every picture has arrived, against the
+//       same 20 loads (the tracker's three steps, the middle one on as many threads as the
+//       open has workers, at the same priority), in pairs, alternately first; then the same
+//       in a child process on one core.
 // Every figure is printed with /proc/loadavg.
 //
-//   CollageBench [--photos DIR] [--rounds N] [--no-export]
+//   CollageBench [--photos DIR] [--rounds N] [--no-export] [--open-only]
 //
 // The photos are made on the first run (DIR defaults to collage-photos next to the
 // executable) and reused afterwards.
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -49,7 +58,9 @@
 #include "common/ImageHelpers.h"
 #include "collage/SelectionView.h"
 #include "common/StringHelpers.h"
+#include "framework/ImageLibraryLimits.h"
 #include "framework/PixelMemory.h"
+#include "framework/ThreadPriority.h"
 #include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
 #include "common/ThumbnailList.h"
@@ -301,6 +312,9 @@ int ExportChild(const QString& photosDir, const QString& out)
     Collage c(m);
     const auto start = Clock::now();
     c.AddAll(m);
+    // The photos on the canvas first, as a user exports them.
+    while (c.view->GetCanvas()->LoadsPending() > 0)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double loadMs = Ms(start);
     const auto exportStart = Clock::now();
     const bool ok = c.view->GetCanvas()->Export(out);
@@ -311,7 +325,93 @@ int ExportChild(const QString& photosDir, const QString& out)
         "child: loading %.0f ms, export %s in %.0f ms; peak resident %ld KiB (%.1f MiB, target <= 1024 "
         "MiB) [load %s]\n",
         loadMs, ok ? "written" : "FAILED", exportMs, peak, peak / 1024.0, LoadAverage().c_str());
+    std::printf("EXPORT %.1f\n", exportMs);
     return ok ? 0 : 1;
+}
+
+// The opens of (d): the collage file of the 20 photos opened until every picture has arrived,
+// against the same loads on as many threads as the open's workers, in pairs.
+void OpenAgainstLoads(Collage& c, const QString& pic, int rounds, const char* label)
+{
+    Canvas& canvas = *c.view->GetCanvas();
+    // The open's workers, as its decode batch counts them.
+    const int workers = std::max(1, ImageLibraryLimits::HardwareThreads() - 1);
+    std::vector<double> open, loads, stalls;
+    auto timeOpen = [&] {
+        benchphotos::StallMeter stall;
+        QApplication::processEvents();
+        stall.Reset();
+        const auto start = Clock::now();
+        c.doc.OnOpenDocument(pic);
+        while (canvas.LoadsPending() > 0)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        open.push_back(Ms(start));
+        QApplication::processEvents();
+        stalls.push_back(stall.Max());
+    };
+    auto timeLoads = [&] {
+        std::vector<std::unique_ptr<PhotoTracker>> trackers;
+        std::vector<PhotoTracker::LoadRequest> requests;
+        const auto start = Clock::now();
+        for (const CollageItem& item : c.doc.m_items) {
+            auto t = std::make_unique<PhotoTracker>(&c.doc);
+            t->m_dZoom = canvas.m_dZoom;
+            if (std::optional<PhotoTracker::LoadRequest> request = t->BeginLoad(item.id)) {
+                requests.push_back(std::move(*request));
+                trackers.push_back(std::move(t));
+            }
+        }
+        std::vector<std::optional<PhotoTracker::Prepared>> prepared(requests.size());
+        std::atomic<size_t> next{0};
+        const int limit = ImageLibraryLimits::ThreadLimit();
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workers; ++w)
+            threads.emplace_back([&] {
+                LowerThreadPriority();
+                ImageLibraryLimits::SetThreadLimit(limit);
+                for (size_t i = next++; i < requests.size(); i = next++)
+                    prepared[i] = PhotoTracker::Prepare(requests[i]);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (size_t i = 0; i < prepared.size(); ++i) {
+            if (prepared[i])
+                trackers[i]->FinishLoad(std::move(*prepared[i]));
+        }
+        loads.push_back(Ms(start));
+    };
+    for (int r = 0; r < rounds; ++r) {
+        if (r % 2) {
+            timeLoads();
+            timeOpen();
+        } else {
+            timeOpen();
+            timeLoads();
+        }
+        std::printf("    pair %d: open %.0f ms, loads %.0f ms [load %s]\n", r + 1, open.back(), loads.back(),
+                    LoadAverage().c_str());
+        std::fflush(stdout);
+    }
+    std::printf("(d%s) open of 20 photos until all arrived %.0f ms, the same 20 loads on %d threads %.0f ms, "
+                "ratio %.3f (median of the pairs'; target <= 1.1); %d cores; longest user-interface stall "
+                "%.0f ms [load %s]\n",
+                label, Median(open), workers, Median(loads), MedianOfRatios(open, loads),
+                ImageLibraryLimits::HardwareThreads(), Median(stalls), LoadAverage().c_str());
+    std::fflush(stdout);
+}
+
+// The first CPU of this process's affinity mask.
+int FirstCpu()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set))
+                return cpu;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -328,6 +428,7 @@ int main(int argc, char** argv)
     QString photos = QDir(QCoreApplication::applicationDirPath()).filePath("collage-photos");
     int rounds = 3;
     bool exportPart = true;
+    bool openOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--photos" && i + 1 < argc)
@@ -336,6 +437,8 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--no-export")
             exportPart = false;
+        else if (arg == "--open-only")
+            openOnly = true;
         else if (arg == "--export-child" && i + 2 < argc)
             return ExportChild(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
     }
@@ -354,41 +457,71 @@ int main(int argc, char** argv)
     Canvas& canvas = *c.view->GetCanvas();
     const QString out = QDir(work.path()).filePath("ours.jpg");
 
-    // (a) export against the command line; one untimed pass each first.
-    if (exportPart) {
-        canvas.Export(out);
-        PeerExport(m, gm, work.path());
+    // (a) the first export of a fresh process against the command line, in pairs.
+    if (exportPart && !openOnly) {
+        const QString tiny = QDir(work.path()).filePath("tiny.jpg");
+        {
+            Magick::Image small(Magick::Geometry(16, 16), Magick::Color("gray"));
+            small.magick("JPEG");
+            small.write(tiny.toStdString());
+        }
+        std::vector<double> s;
+        for (int k = 0; k < 7; ++k) {
+            const auto start = Clock::now();
+            QProcess::execute(gm, {"convert", tiny, QDir(work.path()).filePath("tiny-out.jpg")});
+            s.push_back(Ms(start));
+        }
+        const double gmStartup = Median(s);
+        std::printf("gm start-up on a 16x16 JPEG: %.1f ms (taken off each gm batch) [load %s]\n", gmStartup,
+                    LoadAverage().c_str());
         std::vector<double> ours, peer;
         for (int r = 0; r < rounds; ++r) {
-            auto start = Clock::now();
-            canvas.Export(out);
-            ours.push_back(Ms(start));
-            peer.push_back(PeerExport(m, gm, work.path()));
-            std::printf("round %d: export %.0f ms, gm batch %.0f ms [load %s]\n", r + 1, ours.back(),
-                        peer.back(), LoadAverage().c_str());
+            auto runPeer = [&] { peer.push_back(PeerExport(m, gm, work.path()) - gmStartup); };
+            if (r % 2)
+                runPeer();
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--export-child", photos, QDir(work.path()).filePath("child.jpg")});
+            child.waitForFinished(-1);
+            const QByteArray output = child.readAllStandardOutput();
+            const QList<QByteArray> lines = output.trimmed().split('\n');
+            if (lines.size() < 2 || !lines.last().startsWith("EXPORT ")) {
+                std::fprintf(stderr, "the export child failed: %s\n", output.constData());
+                return 1;
+            }
+            ours.push_back(lines.last().mid(7).toDouble());
+            if (r % 2 == 0)
+                runPeer();
+            std::printf("round %d: first export %.0f ms, gm batch %.0f ms; %s\n", r + 1, ours.back(),
+                        peer.back(), lines[lines.size() - 2].constData());
             std::fflush(stdout);
         }
+        std::printf(
+            "(a) first export / gm batch = %.3f (median of the pairs' ratios; target <= 1.0), medians "
+            "%.0f / %.0f ms [load %s]\n",
+            MedianOfRatios(ours, peer), Median(ours), Median(peer), LoadAverage().c_str());
+        // A later export in this process, where the first has warmed the caches: beside it only.
+        canvas.FinishLoadsNow();
+        canvas.Export(out);
+        std::vector<double> later;
+        for (int r = 0; r < rounds; ++r) {
+            const auto start = Clock::now();
+            canvas.Export(out);
+            later.push_back(Ms(start));
+        }
+        std::printf("    a later export in one process %.0f ms (median) [load %s]\n", Median(later),
+                    LoadAverage().c_str());
         {
             const double psnr = Psnr(canvas.Compose(), ReferenceCompose(c.doc));
             std::printf("    composed collage against the two-turn, half-size-decode reference: PSNR %.1f dB "
                         "(target >= 40)\n",
                         psnr);
         }
-        std::printf("(a) export / gm batch = %.3f (median of the pairs' ratios; target <= 1.0), medians "
-                    "%.0f / %.0f ms [load %s]\n",
-                    MedianOfRatios(ours, peer), Median(ours), Median(peer), LoadAverage().c_str());
         std::fflush(stdout);
-        {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {"--export-child", photos, QDir(work.path()).filePath("child.jpg")});
-            child.waitForFinished(-1);
-        }
     }
 
     // (b) one opacity step in the open dialog against rendering that photo alone.
-    {
+    if (!openOnly) {
         const int id = c.doc.m_items.GetAt(kPhotos / 2).id;
         ImageSettingsDlg dlg(&c.doc, id);
         dlg.show();
@@ -424,7 +557,7 @@ int main(int argc, char** argv)
     }
 
     // (c) "Top Most" until canvas and pane are updated, against one thumbnail.
-    {
+    if (!openOnly) {
         ThumbnailList list;
         list.Create(96, 96);
         list.SetImageCount(1);
@@ -444,35 +577,20 @@ int main(int argc, char** argv)
                     MedianOfRatios(top, thumb), Median(top), Median(thumb), LoadAverage().c_str());
     }
 
-    // (d) opening a collage file of the 20 photos, beside 20 tracker loads.
+    // (d) opening a collage file of the 20 photos against the same loads on the same workers;
+    // then on one core, in a child pinned to it.
     {
         const QString pic = QDir(work.path()).filePath("twenty.pic");
         c.doc.OnSaveDocument(pic);
-        std::vector<double> open, loads, stalls;
-        for (int r = 0; r < rounds; ++r) {
-            benchphotos::StallMeter stall;
-            QApplication::processEvents();
-            stall.Reset();
-            auto start = Clock::now();
-            c.doc.OnOpenDocument(pic);
-            open.push_back(Ms(start));
-            // The event loop's first turn after the open ends the stall it caused.
-            QApplication::processEvents();
-            stalls.push_back(stall.Max());
-            std::vector<std::unique_ptr<PhotoTracker>> trackers;
-            start = Clock::now();
-            for (const CollageItem& item : c.doc.m_items) {
-                auto t = std::make_unique<PhotoTracker>(&c.doc);
-                t->m_dZoom = canvas.m_dZoom;
-                t->Load(item.id);
-                trackers.push_back(std::move(t));
-            }
-            loads.push_back(Ms(start));
+        OpenAgainstLoads(c, pic, rounds, openOnly ? ", one core" : "");
+        if (!openOnly && ImageLibraryLimits::HardwareThreads() > 1) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start("taskset",
+                        {"-c", QString::number(FirstCpu()), QCoreApplication::applicationFilePath(),
+                         "--open-only", "--photos", photos, "--rounds", QString::number(rounds)});
+            child.waitForFinished(-1);
         }
-        std::printf(
-            "(d) open of 20 photos %.0f ms, 20 PhotoTracker::Load %.0f ms, ratio %.3f (target <= 1.1); "
-            "longest user-interface stall %.0f ms [load %s]\n",
-            Median(open), Median(loads), MedianOfRatios(open, loads), Median(stalls), LoadAverage().c_str());
     }
     return 0;
 }

@@ -12,18 +12,24 @@
 //      (b) Scale 50% bicubic, Sharpen 1, Brightness +1
 //                                gm: convert in.jpg -filter Catrom -resize 50%
 //                                    -unsharp 1x1+1+0.05 -gamma 1.1 -quality 90 out.jpg
-//                                vips: resize 0.5 --kernel cubic, sharpen --sigma 1,
-//                                    gamma --exponent 1.1 to out.jpg[Q=90]
+//                                vips: resize 0.5 --kernel cubic, conv with the 3 x 3
+//                                    unsharp mask of sigma 1, gamma --exponent 1.1 to
+//                                    out.jpg[Q=90] (vips's own sharpen works on lightness
+//                                    only and gives another picture); the PSNR of its
+//                                    files against ours is printed
 // 2. A folder of 32 photos, plain (a) and with chain (b): the program's run through
 //    ConversionThread (its progress dialog offscreen, in a child process that
 //    reports its peak resident memory) against gm on every core (one
 //    `gm batch` per core over its share, one library thread each) and vips on
-//    every core (xargs -P cores, one library thread each, its start-ups
-//    shared by the cores subtracted). Cores are the affinity mask's. The
-//    conversion's threads lower their priority by 5; --peer-nice 5 starts
-//    the peers as nice, so that a loaded machine takes from both alike. Pin
-//    the bench to the cores to compare on (taskset -c 4-7): its children
-//    inherit them.
+//    every core (xargs -P cores, one library thread each). Every side is
+//    timed alike, as whole processes from the start of the first to the end
+//    of the last, and each side's process start-ups (measured on a 16 x 16
+//    JPEG, shared by the cores where the processes run side by side) come
+//    off; the whole-process times are printed beside. Cores are the affinity
+//    mask's. The conversion's threads lower their priority by 5 and the peers
+//    are started at nice +5 (--peer-nice), so that a loaded machine takes
+//    from both alike. Pin the bench to the cores to compare on (taskset -c
+//    4-7): its children inherit them.
 // 3. The reduced JPEG decode: chain Scale 25% + Sharpen 1 through ConvertFile
 //    against the same chain from the full decode, and the PSNR of the two
 //    results on every photo (target >= 40 dB).
@@ -94,9 +100,9 @@ namespace {
 constexpr int kFolderPhotos = 32;
 constexpr int kPerFilePhotos = 16;
 // The nice value the peers of the folder run are started with (--peer-nice):
-// 0 by default; a conversion's threads run 5 nicer than the process that
-// starts them, so --peer-nice 5 lets a loaded machine take from both alike.
-int g_peerNice = 0;
+// a conversion's threads run 5 nicer than the process that starts them, so
+// the peers start at 5 too and a loaded machine takes from both alike.
+int g_peerNice = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -151,10 +157,26 @@ QString WriteCommands(const QString& path, const QStringList& photos, const QStr
     return path;
 }
 
-// The vips commands for one photo: a plain re-encode, or chain b as near as
-// vips offers it (cubic resize, sharpen, gamma), through vips's own format
-// between the steps.
-std::vector<QStringList> VipsCommands(bool chainB, const QString& photo, const QString& outDir)
+// Chain b's sharpen for vips: the 3 x 3 unsharp mask of radius 1, sigma 1, amount 1 (twice
+// the picture less its Gaussian blur), in thousandths, as a vips matrix file in `dir`.
+// vips's own `sharpen` works on lightness only and gives another picture.
+QString VipsUnsharpMatrix(const QString& dir)
+{
+    const double edge = std::exp(-0.5), corner = std::exp(-1.0);
+    const double sum = 1 + 4 * edge + 4 * corner;
+    const int e = -int(std::lround(1000 * edge / sum)), c = -int(std::lround(1000 * corner / sum));
+    const int centre = 1000 - 4 * e - 4 * c;
+    const QString path = QDir(dir).filePath("unsharp.mat");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QString("3 3 1000 0\n%2 %1 %2\n%1 %3 %1\n%2 %1 %2\n").arg(e).arg(c).arg(centre).toLatin1());
+    return path;
+}
+
+// The vips commands for one photo: a plain re-encode, or chain b (cubic resize, the unsharp
+// convolution, gamma) through vips's own format between the steps.
+std::vector<QStringList> VipsCommands(bool chainB, const QString& photo, const QString& outDir,
+                                      const QString& matrix)
 {
     const QString out = QDir(outDir).filePath(QFileInfo(photo).fileName()) + "[Q=90]";
     if (!chainB)
@@ -162,7 +184,7 @@ std::vector<QStringList> VipsCommands(bool chainB, const QString& photo, const Q
     const QString t1 = QDir(outDir).filePath(QFileInfo(photo).completeBaseName() + "-1.v");
     const QString t2 = QDir(outDir).filePath(QFileInfo(photo).completeBaseName() + "-2.v");
     return {{"resize", photo, t1, "0.5", "--kernel", "cubic"},
-            {"sharpen", t1, t2, "--sigma", "1"},
+            {"conv", t1, t2, matrix, "--precision", "integer"},
             {"gamma", t2, out, "--exponent", "1.1"}};
 }
 
@@ -172,9 +194,10 @@ double VipsSequential(const QString& vips, bool chainB, const QStringList& photo
                       int* processes)
 {
     *processes = 0;
+    const QString matrix = VipsUnsharpMatrix(outDir);
     const auto start = Clock::now();
     for (const QString& photo : photos) {
-        for (const QStringList& args : VipsCommands(chainB, photo, outDir)) {
+        for (const QStringList& args : VipsCommands(chainB, photo, outDir, matrix)) {
             if (QProcess::execute(vips, args) != 0)
                 std::fprintf(stderr, "vips %s failed\n", qPrintable(args.first()));
             ++*processes;
@@ -330,8 +353,36 @@ int FolderChild(const QString& dir, const QString& out, bool chainB, int workers
     return 0;
 }
 
-void Folder(const QString& gm, const QString& vips, const QStringList& photos, int rounds, double vipsStartup,
-            bool chainB)
+double Psnr(const Magick::Image& a, const Magick::Image& b);
+
+// The folder child's wall time from its start to its end, and its output line's fields.
+double RunFolderChild(const QStringList& args, QList<QByteArray>* fields)
+{
+    QProcess child;
+    const auto start = Clock::now();
+    child.start(QCoreApplication::applicationFilePath(), QStringList{"--folder-child"} + args);
+    child.waitForFinished(-1);
+    const double wall = Ms(start);
+    *fields = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    return wall;
+}
+
+// Our process start-up as the folder run pays it: the child converting a folder of one
+// 16 x 16 JPEG, whole process, median of 5.
+double OurStartup(const QString& tiny)
+{
+    QTemporaryDir in, out;
+    QFile::link(tiny, in.filePath("tiny.jpg"));
+    std::vector<double> walls;
+    for (int k = 0; k < 5; ++k) {
+        QList<QByteArray> fields;
+        walls.push_back(RunFolderChild({in.path(), out.path(), "a", "0"}, &fields));
+    }
+    return Median(walls);
+}
+
+void Folder(const QString& gm, const QString& vips, const QStringList& photos, int rounds, double gmStartup,
+            double vipsStartup, double ourStartup, bool chainB)
 {
     const int cores = ImageLibraryLimits::HardwareThreads();
     const char* name = chainB ? "chain b" : "plain re-encode";
@@ -344,24 +395,23 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
         QFile::link(photo, in.filePath(QFileInfo(photo).fileName()));
     const QStringList options = chainB ? kChainB : QStringList();
     const std::map<QString, QByteArray> reference = ReferenceDigests(photos, chainB);
-    std::vector<double> ours, theirs, viaVips, vipsWall;
+    // Each side: whole processes, less their start-ups (ours, oursWall; theirs, gmWall; ...).
+    std::vector<double> ours, oursWall, oursInside, theirs, gmWall, viaVips, vipsWall;
+    std::vector<double> vipsPsnr;
     long peak = 0;
     int workers = 0;
     int mismatched = 0;
     std::vector<double> ourFaults, gmFaults;
     for (int r = 0; r < rounds; ++r) {
         QTemporaryDir outOurs, outGm;
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--folder-child", in.path(), outOurs.path(), chainB ? "b" : "a", "0"});
-        child.waitForFinished(-1);
-        const QList<QByteArray> fields =
-            child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        QList<QByteArray> fields;
+        oursWall.push_back(RunFolderChild({in.path(), outOurs.path(), chainB ? "b" : "a", "0"}, &fields));
         if (fields.size() < 6 || fields[0] != "FOLDER") {
             std::fprintf(stderr, "the folder child failed\n");
             return;
         }
-        ours.push_back(fields[1].toDouble());
+        ours.push_back(oursWall.back() - ourStartup);
+        oursInside.push_back(fields[1].toDouble());
         peak = std::max(peak, fields[2].toLong());
         workers = fields[3].toInt();
         if (fields[4].toInt() != 0)
@@ -397,27 +447,34 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
             process->waitForFinished(-1);
             failed = failed || process->exitCode() != 0;
         }
-        theirs.push_back(Ms(start));
+        gmWall.push_back(Ms(start));
+        // The processes start side by side: one start-up's time comes off.
+        theirs.push_back(gmWall.back() - gmStartup);
         running.clear();
         gmFaults.push_back(double(ChildrenMinorFaults() - childFaults) / photos.size());
         if (failed || QDir(outGm.path()).entryList({"*.jpg"}, QDir::Files).size() != photos.size())
             std::fprintf(stderr, "the gm run failed\n");
-        std::printf("   round %d: ConversionThread %.0f ms (%d workers, %.0f page faults a file, %d of %lld "
-                    "differ from the reference), gm batch x %lld %.0f ms (%.0f page faults a file)",
-                    r + 1, ours.back(), workers, ourFaults.back(), bad, static_cast<long long>(photos.size()),
-                    static_cast<long long>(gmFiles.size()), theirs.back(), gmFaults.back());
+        std::printf(
+            "   round %d: ours %.0f ms (%.0f ms whole process, %.0f ms from Start to Join; %d workers, "
+            "%.0f page faults a file, %d of %lld differ from the reference), gm batch x %lld %.0f ms "
+            "(%.0f ms whole processes; %.0f page faults a file)",
+            r + 1, ours.back(), oursWall.back(), oursInside.back(), workers, ourFaults.back(), bad,
+            static_cast<long long>(photos.size()), static_cast<long long>(gmFiles.size()), theirs.back(),
+            gmWall.back(), gmFaults.back());
 
         if (!vips.isEmpty()) {
             // vips: its steps per file on every core, one library thread each;
             // the start-ups of its processes, shared by the cores, come off.
             QTemporaryDir outVips;
+            const QString matrix = VipsUnsharpMatrix(outVips.path());
             const QString script =
                 chainB ? QString("ls \"$1\"/*.jpg | xargs -P %1 -I{} sh -c 'b=$(basename \"$1\" .jpg); "
                                  "%2 resize \"$1\" \"$2/$b-1.v\" 0.5 --kernel cubic && "
-                                 "%2 sharpen \"$2/$b-1.v\" \"$2/$b-2.v\" --sigma 1 && "
+                                 "%2 conv \"$2/$b-1.v\" \"$2/$b-2.v\" %3 --precision integer && "
                                  "%2 gamma \"$2/$b-2.v\" \"$2/$b.jpg[Q=90]\" --exponent 1.1' _ {} \"$2\"")
                              .arg(cores)
                              .arg(vips)
+                             .arg(matrix)
                        : QString("ls \"$1\"/*.jpg | xargs -P %1 -I{} sh -c 'b=$(basename \"$1\" .jpg); "
                                  "%2 copy \"$1\" \"$2/$b.jpg[Q=90]\"' _ {} \"$2\"")
                              .arg(cores)
@@ -437,24 +494,38 @@ void Folder(const QString& gm, const QString& vips, const QStringList& photos, i
             if (peer.exitCode() != 0 ||
                 QDir(outVips.path()).entryList({"*.jpg"}, QDir::Files).size() != photos.size())
                 std::fprintf(stderr, "the vips run failed: %s\n", peer.readAllStandardError().constData());
-            std::printf(", vips xargs -P %d %.0f ms (%.0f ms with %lld start-ups)", cores, viaVips.back(),
-                        vipsWall.back(), static_cast<long long>(steps * photos.size()));
+            std::printf(", vips xargs -P %d %.0f ms (%.0f ms whole processes, %lld start-ups)", cores,
+                        viaVips.back(), vipsWall.back(), static_cast<long long>(steps * photos.size()));
+            // The same pictures? vips's files against ours, once.
+            if (r == 0) {
+                for (const QString& photo : photos) {
+                    Magick::Image a, b;
+                    const QString name = QFileInfo(photo).completeBaseName() + ".jpg";
+                    if (LoadImageFile(a, QDir(outOurs.path()).filePath(name)) &&
+                        LoadImageFile(b, QDir(outVips.path()).filePath(name)))
+                        vipsPsnr.push_back(Psnr(a, b));
+                }
+            }
         }
         std::printf("; load %s\n", LoadAverage().c_str());
         std::fflush(stdout);
     }
     const double gmTarget = chainB ? 0.75 : 0.9;
     const double vipsTarget = chainB ? 1.6 : 2.2;
-    std::printf("(folder %s) ConversionThread %.0f ms, gm on every core %.0f ms; ratio %.3f (median of the "
-                "rounds'; target <= %.2f); load %s\n",
-                name, Median(ours), Median(theirs), MedianOfRatios(ours, theirs), gmTarget,
-                LoadAverage().c_str());
-    if (!vips.isEmpty())
-        std::printf(
-            "(folder %s) vips on every core %.0f ms (%.0f ms with its start-ups); ratio %.3f (median of "
-            "the rounds'; target <= %.2f); load %s\n",
-            name, Median(viaVips), Median(vipsWall), MedianOfRatios(ours, viaVips), vipsTarget,
-            LoadAverage().c_str());
+    std::printf(
+        "(folder %s) ours %.0f ms, gm on every core %.0f ms, start-ups off both; ratio %.3f (median of "
+        "the rounds'; target <= %.2f); whole processes %.0f / %.0f ms, ratio %.3f; load %s\n",
+        name, Median(ours), Median(theirs), MedianOfRatios(ours, theirs), gmTarget, Median(oursWall),
+        Median(gmWall), MedianOfRatios(oursWall, gmWall), LoadAverage().c_str());
+    if (!vips.isEmpty()) {
+        std::printf("(folder %s) vips on every core %.0f ms, start-ups off both; ratio %.3f (median of the "
+                    "rounds'; target <= %.2f); whole processes %.0f ms; load %s\n",
+                    name, Median(viaVips), MedianOfRatios(ours, viaVips), vipsTarget, Median(vipsWall),
+                    LoadAverage().c_str());
+        if (!vipsPsnr.empty())
+            std::printf("(folder %s) vips's files against ours: PSNR worst %.1f dB, median %.1f dB\n", name,
+                        *std::min_element(vipsPsnr.begin(), vipsPsnr.end()), Median(vipsPsnr));
+    }
     std::printf("(folder %s) page faults a file: ConversionThread %.0f, gm %.0f (medians)\n", name,
                 Median(ourFaults), Median(gmFaults));
     std::printf("(folder %s) output %s: %d of %lld files over %d rounds differ from the reference\n", name,
@@ -714,7 +785,8 @@ int main(int argc, char** argv)
     for (int k = 0; k < 7; ++k)
         s.push_back(GmRun(gm, {"convert", tiny, "-quality", "90", scratch.filePath("tiny-out.jpg")}));
     const double startup = Median(s);
-    std::printf("gm start-up on a 16x16 JPEG: %.1f ms (subtracted once from each gm batch); load %s\n",
+    std::printf("gm start-up on a 16x16 JPEG: %.1f ms (subtracted once from each gm batch, once from "
+                "the side-by-side ones of a folder run); load %s\n",
                 startup, LoadAverage().c_str());
     const QString vips = QStandardPaths::findExecutable("vips");
     double vipsStartup = 0;
@@ -737,8 +809,12 @@ int main(int argc, char** argv)
         PerFile(gm, vips, photos.mid(0, kPerFilePhotos), rounds, startup, vipsStartup);
     if (runs('2')) {
         // Interleaved: each round of one chain has ours and the peers back to back.
-        Folder(gm, vips, photos, rounds, vipsStartup, false);
-        Folder(gm, vips, photos, rounds, vipsStartup, true);
+        const double ourStartup = OurStartup(tiny);
+        std::printf("our start-up, the folder run of one 16x16 JPEG: %.1f ms (subtracted from each of our "
+                    "runs); load %s\n",
+                    ourStartup, LoadAverage().c_str());
+        Folder(gm, vips, photos, rounds, startup, vipsStartup, ourStartup, false);
+        Folder(gm, vips, photos, rounds, startup, vipsStartup, ourStartup, true);
     }
     if (runs('6'))
         WorkerSplit(photos.mid(0, 16), rounds);

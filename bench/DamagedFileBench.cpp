@@ -1,9 +1,11 @@
 // Damaged batch settings files (the tests' own set: values no dialog gives,
 // patched into a new document's file, and random bytes) opened as File Open
 // opens them, through the batch document's template, each followed by one
-// paint of the overlays the file shows, as the preview draws them. Prints per
-// file the time and the peak resident memory over what the process held
-// before, against 1 s and 200 MB, with the machine's load.
+// paint of the overlays the file shows into a window, as the preview draws
+// them. Prints per file the time the window waits (open and paint), the time
+// until the text overlays' pictures have come from their worker, and the
+// peak resident memory over what the process held before (pictures
+// included), against 1 s and 200 MB, with the machine's load.
 //
 //   DamagedFileBench [--rounds N]   (the time is the median of N opens, 3 by default)
 //
@@ -18,16 +20,19 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <Magick++.h>
 
 #include "batch/CTolvaneDoc.h"
 #include "batch/overlays/IObject.h"
+#include "batch/overlays/TextObject.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CArchive.h"
 #include "framework/CSingleDocTemplate.h"
@@ -61,20 +66,51 @@ QByteArray NewFile(CTolvaneDoc& doc)
     return buffer.data();
 }
 
+// A window that draws the overlays the document shows, as the preview does.
+class OverlayWindow : public QWidget
+{
+public:
+    explicit OverlayWindow(CTolvaneDoc& doc) : m_doc(doc) { resize(1024, 768); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (const auto& object : m_doc.m_objects) {
+            if (object->m_bEnabled)
+                object->Draw(&painter);
+        }
+    }
+
+private:
+    CTolvaneDoc& m_doc;
+};
+
 // Opens the file and paints what it shows; true when it opened.
-bool OpenAndPaint(CSingleDocTemplate& docTemplate, CTolvaneDoc& doc, const QString& path)
+bool OpenAndPaint(CSingleDocTemplate& docTemplate, OverlayWindow& window, const QString& path)
 {
     const bool opened = docTemplate.OpenDocumentFile(path) != nullptr;
-    QImage screen(1024, 768, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&screen);
-    for (const auto& object : doc.m_objects) {
-        if (object->m_bEnabled)
-            object->Draw(&painter);
-    }
+    window.repaint();
     return opened;
 }
 
-// One file in this process: prints "opened median-seconds peak-kB growth-kB".
+// Runs events until every text overlay's pictures have come.
+void WaitForPictures(CTolvaneDoc& doc)
+{
+    auto pending = [&] {
+        for (const auto& object : doc.m_objects) {
+            const auto* text = dynamic_cast<const TextObject*>(object.get());
+            if (text && text->m_bEnabled && text->PicturesPending())
+                return true;
+        }
+        return false;
+    };
+    while (pending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// One file in this process: prints "opened median-seconds pictures-seconds
+// peak-kB growth-kB".
 int OpenOne(const support::DamagedFile& f, int rounds)
 {
     // Refused files end in the framework's message box: answered at once.
@@ -89,7 +125,10 @@ int OpenOne(const support::DamagedFile& f, int rounds)
     if (!doc || !out.open(QIODevice::WriteOnly) || out.write(f.bytes) != f.bytes.size())
         return 1;
     out.close();
+    OverlayWindow window(*doc);
+    window.show();
     std::vector<double> times;
+    std::vector<double> settled;
     long peak = -1, growth = -1;
     bool opened = false;
     for (int r = 0; r < rounds; ++r) {
@@ -97,15 +136,18 @@ int OpenOne(const support::DamagedFile& f, int rounds)
         const long before = StatusKb("VmRSS:");
         const bool reset = ResetPeak();
         const auto start = Clock::now();
-        opened = OpenAndPaint(docTemplate, *doc, path);
+        opened = OpenAndPaint(docTemplate, window, path);
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        WaitForPictures(*doc);
+        settled.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         if (reset) {
             const long hwm = StatusKb("VmHWM:");
             peak = std::max(peak, hwm);
             growth = std::max(growth, hwm - before);
         }
     }
-    std::printf("%d %.6f %ld %ld\n", opened ? 1 : 0, benchphotos::Median(times), peak, growth);
+    std::printf("%d %.6f %.6f %ld %ld\n", opened ? 1 : 0, benchphotos::Median(times),
+                benchphotos::Median(settled), peak, growth);
     return 0;
 }
 
@@ -138,8 +180,8 @@ int main(int argc, char** argv)
         return only < int(files.size()) ? OpenOne(files[size_t(only)], rounds) : 1;
 
     std::printf("load before: %s\n", benchphotos::LoadAverage().c_str());
-    std::printf("%-52s %6s %10s %10s %10s  %s\n", "file", "opened", "median s", "peak MB", "growth MB",
-                "target 1 s / 200 MB");
+    std::printf("%-52s %6s %10s %10s %10s %10s  %s\n", "file", "opened", "median s", "pictures s", "peak MB",
+                "growth MB", "target 1 s / 200 MB");
     int missed = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         QProcess child;
@@ -149,19 +191,21 @@ int main(int argc, char** argv)
                      QString::number(rounds)});
         child.waitForFinished(-1);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || figures.size() != 4) {
+        if (child.exitCode() != 0 || figures.size() != 5) {
             std::printf("%-52s did not finish (exit %d)\n", files[i].name.c_str(), child.exitCode());
             ++missed;
             continue;
         }
         const bool opened = figures[0] == "1";
         const double median = figures[1].toDouble();
-        const long peak = figures[2].toLong();
-        const long growth = figures[3].toLong();
+        const double pictures = figures[2].toDouble();
+        const long peak = figures[3].toLong();
+        const long growth = figures[4].toLong();
         const bool pass = median < kTargetSeconds && growth >= 0 && growth <= kTargetKb;
         missed += pass ? 0 : 1;
-        std::printf("%-52s %6s %10.3f %10.1f %10.1f  %s\n", files[i].name.c_str(), opened ? "yes" : "no",
-                    median, peak / 1024.0, growth / 1024.0, pass ? "PASS" : "MISS");
+        std::printf("%-52s %6s %10.3f %10.3f %10.1f %10.1f  %s\n", files[i].name.c_str(),
+                    opened ? "yes" : "no", median, pictures, peak / 1024.0, growth / 1024.0,
+                    pass ? "PASS" : "MISS");
         std::fflush(stdout);
     }
     std::printf("load after:  %s\n", benchphotos::LoadAverage().c_str());

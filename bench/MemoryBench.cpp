@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -43,6 +44,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <Magick++.h>
@@ -54,6 +56,7 @@
 #include "batch/filters/BrightnessFilter.h"
 #include "batch/filters/ScaleFilter.h"
 #include "batch/filters/SharpenFilter.h"
+#include "browser/ThumbnailLoad.h"
 #include "framework/ImageLibraryLimits.h"
 #include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
@@ -95,6 +98,48 @@ bool PinTo(const QString& list)
     return sched_setaffinity(0, sizeof(set), &set) == 0;
 }
 
+// The other child: the thumbnails of a folder of big TIFFs (full decodes)
+// on one decoder per core, then 5 s idle; one line for the parent.
+int ThumbnailChild(const QString& dir)
+{
+    QObject receiver;
+    QThreadPool decoders;
+    const int threads = Cores();
+    decoders.setMaxThreadCount(threads);
+    const QStringList files = QDir(dir).entryList({"*.tif"}, QDir::Files, QDir::Name);
+    QStringList paths;
+    for (const QString& name : files)
+        paths << QDir(dir).filePath(name);
+    StallMeter stalls;
+    const long faults = MinorFaults();
+    const auto start = Clock::now();
+    auto load = std::make_shared<ThumbnailLoad>(
+        &receiver, dir, [paths](const QString&, const std::atomic<bool>*) { return paths; }, &decoders,
+        threads);
+    std::thread loader([load] { ThumbnailLoad::Run(load); });
+    loader.join();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (load->Idle())
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    poll.stop();
+    decoders.waitForDone();
+    const double ms = Ms(start);
+    const long runFaults = MinorFaults() - faults;
+    const double runStall = stalls.Max();
+    load.reset();
+    stalls.Reset();
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::printf("MEM %.1f %ld %ld %ld %.1f %.1f %d 0 0\n", ms, runFaults, PeakResidentKb(), ResidentKb(),
+                runStall, stalls.Max(), threads);
+    return 0;
+}
+
 // The child: one setting, one run, then 5 s idle; one line for the parent.
 int Child(const QString& variant, const QString& cpus, const QString& dir, const QString& out)
 {
@@ -114,6 +159,8 @@ int Child(const QString& variant, const QString& cpus, const QString& dir, const
     QApplication app(argc, argv);
     Magick::InitializeMagick(name);
     ImageLibraryLimits::Apply();
+    if (out == "thumbnails")
+        return ThumbnailChild(dir);
 
     CTolvaneDoc doc;
     doc.OnNewDocument();
@@ -340,6 +387,39 @@ int main(int argc, char** argv)
         std::printf("  %-10s %9.0f\n", "gm", Median(gmMs[cores]));
     }
 
+    // A folder of big TIFFs (decoded whole, where JPEGs and PNGs are read
+    // reduced), their thumbnails on every core of the run.
+    QTemporaryDir tiffs;
+    for (int i = 0; i < 12; ++i) {
+        Magick::Image photo;
+        photo.read(photos[i % photos.size()].toStdString());
+        photo.rotate(90 * (i / photos.size())); // distinct when the photos are few
+        photo.compressType(Magick::NoCompression);
+        photo.write(tiffs.filePath(QString("big%1.tif").arg(i, 2, 10, QChar('0'))).toStdString());
+    }
+    const int most =
+        std::min(available, coreCounts.empty() ? 1 : *std::max_element(coreCounts.begin(), coreCounts.end()));
+    std::printf("\nthumbnails of 12 TIFFs of %ux%u on %d cores (cpus %s); load %s\n", kWidth, kHeight, most,
+                qPrintable(FirstCpus(most)), LoadAverage().c_str());
+    std::printf("  %-10s %9s %11s %9s %9s %11s %12s\n", "setting", "ms", "faults/file", "peak MB", "idle MB",
+                "stall run", "stall after");
+    std::map<std::string, double> thumbIdle;
+    for (const char* variant : kVariants) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--child", variant, FirstCpus(most), tiffs.path(), "thumbnails"});
+        child.waitForFinished(-1);
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (f.size() < 10 || f[0] != "MEM") {
+            std::fprintf(stderr, "the %s thumbnail child failed\n", variant);
+            continue;
+        }
+        thumbIdle[variant] = f[4].toDouble() / 1024;
+        std::printf("  %-10s %9.0f %11.0f %9.0f %9.0f %9.1f ms %9.1f ms\n", variant, f[1].toDouble(),
+                    f[2].toDouble() / 12, f[3].toDouble() / 1024, f[4].toDouble() / 1024, f[5].toDouble(),
+                    f[6].toDouble());
+    }
+
     std::printf("\nsummary (medians; targets: idle <= 300 MB 5 s after, speed-up 1->4 >= gm's, "
                 "folder <= 0.85 x gm, stalls <= 50 ms); load %s\n",
                 LoadAverage().c_str());
@@ -353,7 +433,7 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     for (const char* variant : kVariants) {
-        double idle = 0, stall = 0, ratio = 0, call = 0;
+        double idle = thumbIdle[variant], stall = 0, ratio = 0, call = 0;
         for (auto& [cores, byVariant] : figures) {
             const Figures& fig = byVariant[variant];
             idle = std::max(idle, Median(fig.idleMb));

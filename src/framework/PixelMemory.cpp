@@ -320,6 +320,12 @@ void ApplyProcessPolicy()
     // blocks it mapped, which now are the range's; every mapping of a
     // mid-sized block waits for the threads faulting pictures in.
     mallopt(M_MMAP_THRESHOLD, int(PixelMemory::kLargeBlockBytes));
+    // And it keeps up to this much free at the top of each heap (what the
+    // dynamic setting reaches too): with 128 KiB every free of a few hundred
+    // KiB shrank the heap and the next block grew it again, each time under
+    // the process's address-space lock and with fresh faults. A give-back
+    // trims it all.
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
     g_range = new (g_rangeStorage) BlockRange;
     const auto address = reinterpret_cast<std::uintptr_t>(base);
     g_range->top = address;

@@ -119,8 +119,36 @@ TEST_F(CTolvaneViewTest, PictureCentredAndOverlaysAtTheirAnchors)
     EXPECT_GT(qGray(shot.pixel(400, 250)), 60);
 }
 
-// A text overlay loaded hidden is drawn only once it is shown, and then
-// looks exactly as it would had the file shown it from the start.
+// A photo over the pixel budget is held smaller, yet laid out, centred and
+// drawn at its own size with the overlays at their anchors.
+TEST_F(CTolvaneViewTest, PictureOverTheBudgetKeepsItsLayout)
+{
+    const support::ScopedHook budget(&PreviewWorker::SetPixelBudgetForTesting, qint64(100) * 100);
+    Object(4).m_bEnabled = true;
+    Object(4).m_ptAnchor = CPoint(20, 30);
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    ASSERT_TRUE(view.HasPreview());
+    EXPECT_LT(view.Preview().width(), 300);
+    EXPECT_EQ(QSize(view.ImageWidth(), view.ImageHeight()), QSize(300, 200));
+    EXPECT_EQ(view.PictureOrigin(), CPoint(100, 100));
+    EXPECT_EQ(Object(4).m_rect.TopLeft(), CPoint(120, 130));
+
+    // The dark block (a quarter of each side) enlarged to its place.
+    const QImage shot = view.grab().toImage();
+    EXPECT_EQ(shot.pixel(95, 95), CTolvaneView::kGround);
+    EXPECT_LT(qGray(shot.pixel(110, 110)), 40);
+    EXPECT_LT(qGray(shot.pixel(165, 140)), 40);
+    EXPECT_GT(qGray(shot.pixel(200, 200)), 60);
+    EXPECT_GT(qGray(shot.pixel(395, 295)), 60);
+    EXPECT_EQ(shot.pixel(405, 305), CTolvaneView::kGround);
+    EXPECT_EQ(view.ComposeShown().size(), view.Preview().size());
+}
+
+// A text overlay's pictures are built neither by the load nor by a paint of
+// the window: they come from a worker and the view is repainted then. A
+// loaded hidden one is drawn only once it is shown, and then looks exactly
+// as it would had the file shown it from the start. A composition of the
+// preview (a print) does not wait for the worker and is exact.
 TEST_F(CTolvaneViewTest, TextLoadedHiddenLooksTheSameOnceShown)
 {
     auto& text = static_cast<TextObject&>(Object(4));
@@ -138,27 +166,44 @@ TEST_F(CTolvaneViewTest, TextLoadedHiddenLooksTheSameOnceShown)
         doc.Serialize(ar);
         return buffer.data();
     };
-    auto load = [&](const QByteArray& bytes) {
+    auto read = [&](const QByteArray& bytes) {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         CArchive ar(&buffer, CArchive::load);
         doc.Serialize(ar);
+    };
+    // A paint of the window asks for the pictures and goes on without them;
+    // the view is repainted when they come.
+    auto paintAndSettle = [&] {
+        view.repaint();
+        EXPECT_TRUE(text.PicturesPending()) << "built by the window's paint";
+        EXPECT_TRUE(support::WaitFor([&] { return !text.PicturesPending(); }));
         ASSERT_TRUE(WaitForPreview(view));
     };
     const QByteArray shownFile = file(true);
     const QByteArray hiddenFile = file(false);
     Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    const QImage plain = view.grab().toImage();
 
-    load(shownFile);
+    read(shownFile);
+    EXPECT_TRUE(text.PicturesPending()) << "built by the load";
+    paintAndSettle();
     const QImage shown = view.grab().toImage();
-    load(hiddenFile);
+    EXPECT_NE(shown, plain);
+    const QImage composed = view.ComposeShown();
+    text.UpdateRect(); // the pictures dropped
+    EXPECT_EQ(view.ComposeShown(), composed) << "a print waits for nothing";
+
+    read(hiddenFile);
+    ASSERT_TRUE(WaitForPreview(view));
     EXPECT_EQ(text.m_imgText.columns(), 0u);
     EXPECT_EQ(text.m_imgShadow.columns(), 0u);
-    EXPECT_NE(view.grab().toImage(), shown);
+    EXPECT_EQ(view.grab().toImage(), plain);
 
     text.m_bEnabled = true;
     view.OnUpdate(nullptr, BATCH_HINT_OBJECT_SHOWN, ObjectHint(&text));
+    paintAndSettle();
     EXPECT_EQ(view.grab().toImage(), shown);
     EXPECT_GT(text.m_imgText.columns(), 0u);
 }

@@ -8,6 +8,7 @@
 #include <QFontComboBox>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -161,6 +162,10 @@ CTextDlg::CTextDlg(TextObject* pText, QWidget* parent) : CDialog(parent), m_pTex
     connect(m_cbFont, &QComboBox::activated, this, [this] { OnSelChangeFont(); });
     connect(m_cbSize, &QComboBox::activated, this, [this] { OnSelChangeSize(); });
     connect(m_cbSize->lineEdit(), &QLineEdit::textEdited, this, [this] { OnEditChangeSize(); });
+    // The editable box hands its own key events straight to its edit, past
+    // the edit's filters: both are watched.
+    m_cbSize->installEventFilter(this);
+    m_cbSize->lineEdit()->installEventFilter(this);
     connect(m_btnColor, &ColorButton::colorChanged, this, [this] { OnColor(); });
     connect(m_btnShadowColor, &ColorButton::colorChanged, this, [this] { OnShadowColor(); });
     connect(m_btnBold, &QPushButton::clicked, this, [this] { OnBold(); });
@@ -371,6 +376,31 @@ void CTextDlg::OnEditChangeSize()
         return;
     m_pText->m_nSize = size;
     UpdateObject();
+}
+
+bool CTextDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_cbSize &&
+        (watched == m_cbSize || watched == m_cbSize->lineEdit())) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const QString typed = key->text();
+        const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (!typed.isEmpty() && typed.at(0).isPrint() && !(key->modifiers() & chord)) {
+            // The text the key would make: typed over the selection, or at the cursor.
+            const QLineEdit* edit = m_cbSize->lineEdit();
+            QString after = edit->text();
+            if (edit->hasSelectedText())
+                after.replace(edit->selectionStart(), edit->selectedText().size(), typed);
+            else
+                after.insert(edit->cursorPosition(), typed);
+            if (LeadingInt(after) > kMaxTypedSize) {
+                DDX_ShowMessage(
+                    QStringLiteral("Enter an integer between %1 and %2.").arg(1).arg(kMaxTypedSize));
+                return true;
+            }
+        }
+    }
+    return CDialog::eventFilter(watched, event);
 }
 
 void CTextDlg::OnColor()

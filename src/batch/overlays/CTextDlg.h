@@ -92,6 +92,11 @@ public:
     QCheckBox* m_checkShadow;
     QCheckBox* m_checkAntialias;
 
+protected:
+    // A key that would type the size box past kMaxTypedSize is eaten here and
+    // the range message shown from here: the box never takes the key.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // One edit's own check: nothing while it holds no number yet (empty or
     // a lone sign), the framework's message when it is no integer or out of

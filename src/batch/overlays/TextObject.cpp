@@ -10,11 +10,14 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "batch/BatchStatus.h"
 #include "batch/overlays/CTextDlg.h"
 #include "common/ImageHelpers.h"
 #include "framework/AfxMessageBox.h"
 #include "framework/CArchive.h"
 #include "framework/ImageLibraryLimits.h"
+#include "framework/ImageLibraryStop.h"
+#include "framework/NewestRequestWorker.h"
 
 namespace {
 
@@ -178,20 +181,45 @@ void DrawCached(QPainter* dc, const Magick::Image& image, const QPoint& at, cons
 
 } // namespace
 
+// One build of the preview pictures, for the settings of build `build`.
+struct TextObject::Pictures
+{
+    std::uint64_t build = 0;
+    bool failed = false; // nothing to show: the library failed
+    bool shadowMade = false;
+    Magick::Image text;
+    Magick::Image shadow;
+};
+
 TextObject::TextObject() = default;
 
 TextObject::~TextObject() = default;
 
 TextObject::TextObject(const TextObject& other)
     : IObject(other), m_imgText(DetachedCopy(other.m_imgText)), m_imgShadow(DetachedCopy(other.m_imgShadow)),
-      m_strText(other.m_strText), m_strFace(other.m_strFace), m_nSize(other.m_nSize), m_color(other.m_color),
-      m_bBold(other.m_bBold), m_bItalic(other.m_bItalic), m_bUnderline(other.m_bUnderline),
-      m_nAlign(other.m_nAlign), m_nOpacity(other.m_nOpacity), m_bShadow(other.m_bShadow),
-      m_nShadowOpacity(other.m_nShadowOpacity), m_shadowColor(other.m_shadowColor),
-      m_nShadowX(other.m_nShadowX), m_nShadowY(other.m_nShadowY), m_nBlur(other.m_nBlur),
-      m_bAntialias(other.m_bAntialias), m_dAspect(other.m_dAspect),
-      m_bPicturesPending(other.m_bPicturesPending)
+      m_dAspect(other.m_dAspect), m_bPicturesPending(other.m_bPicturesPending), m_nBuild(other.m_nBuild)
 {
+    CopySettings(other);
+}
+
+void TextObject::CopySettings(const TextObject& other)
+{
+    m_strText = other.m_strText;
+    m_strFace = other.m_strFace;
+    m_nSize = other.m_nSize;
+    m_color = other.m_color;
+    m_bBold = other.m_bBold;
+    m_bItalic = other.m_bItalic;
+    m_bUnderline = other.m_bUnderline;
+    m_nAlign = other.m_nAlign;
+    m_nOpacity = other.m_nOpacity;
+    m_bShadow = other.m_bShadow;
+    m_nShadowOpacity = other.m_nShadowOpacity;
+    m_shadowColor = other.m_shadowColor;
+    m_nShadowX = other.m_nShadowX;
+    m_nShadowY = other.m_nShadowY;
+    m_nBlur = other.m_nBlur;
+    m_bAntialias = other.m_bAntialias;
 }
 
 std::unique_ptr<IObject> TextObject::Clone() const
@@ -335,8 +363,14 @@ void TextObject::Draw(QPainter* dc) const
     // painted into its window is not the overlay's business.
     const QTransform toLogical = dc->worldTransform().inverted();
     const QPoint topLeft = toLogical.map(QPoint(m_rect.left, m_rect.top));
-    if (m_bPicturesPending)
-        BuildPictures();
+    if (m_bPicturesPending) {
+        // A large text with a blurred shadow takes seconds: the window never
+        // waits for it.
+        if (auto* widget = dynamic_cast<QWidget*>(dc->device()))
+            RequestPictures(widget);
+        else
+            BuildPictures();
+    }
     if (m_bShadow)
         DrawCached(dc, m_imgShadow, topLeft + QPoint(m_nShadowX, m_nShadowY), m_rect);
     DrawCached(dc, m_imgText, topLeft, m_rect);
@@ -353,34 +387,106 @@ void TextObject::MeasureRect()
     m_dAspect = w > 0 && h > 0 ? static_cast<double>(w) / h : 0.0;
 }
 
-void TextObject::BuildPictures() const
+void TextObject::MakePictures(Pictures& pictures) const
 {
-    m_bPicturesPending = false;
     const int w = m_rect.Width();
     const int h = m_rect.Height();
+    pictures.shadowMade = m_bShadow;
     if (m_bShadow) {
-        Magick::Image shadow = BlankImage(w, h);
-        RenderText(m_shadowColor, &shadow, m_nShadowOpacity, m_nBlur);
-        m_imgShadow = shadow;
+        pictures.shadow = BlankImage(w, h);
+        RenderText(m_shadowColor, &pictures.shadow, m_nShadowOpacity, m_nBlur);
     }
-    Magick::Image text = BlankImage(w, h);
-    RenderText(m_color, &text, m_nOpacity, 0);
-    m_imgText = text;
+    pictures.text = BlankImage(w, h);
+    RenderText(m_color, &pictures.text, m_nOpacity, 0);
+}
+
+void TextObject::BuildPictures() const
+{
+    Pictures pictures;
+    pictures.build = m_nBuild;
+    MakePictures(pictures);
+    OnPictures(pictures);
+}
+
+void TextObject::EnsurePictures() const
+{
+    if (m_bPicturesPending)
+        BuildPictures();
+}
+
+void TextObject::RequestPictures(QWidget* widget) const
+{
+    m_repaint = widget;
+    if (m_nRequested == m_nBuild)
+        return; // on its way
+    if (!m_builder) {
+        m_builder = std::make_unique<Builder>(
+            [this](std::unique_ptr<Pictures> pictures) { OnPictures(*pictures); }, Builder::Options{});
+    }
+    m_nRequested = m_nBuild;
+    // The worker draws from a copy of the settings: the overlay may change
+    // meanwhile, which supersedes the build.
+    auto settings = std::make_shared<TextObject>();
+    settings->CopySettings(*this);
+    settings->m_rect = m_rect;
+    const std::uint64_t build = m_nBuild;
+    m_builder->Request(QString(), [settings, build](const Builder::Stops&) {
+        auto pictures = std::make_unique<Pictures>();
+        pictures->build = build;
+        try {
+            settings->MakePictures(*pictures);
+        } catch (const std::exception& e) {
+            // Nothing half made is shown.
+            *pictures = Pictures{build, true, true, {}, {}};
+            if (!ImageLibraryStop::Requested())
+                qWarning("A text overlay could not be drawn: %s", e.what());
+        }
+        // A stopped step returns its picture half done, or throws.
+        if (ImageLibraryStop::Requested())
+            pictures.reset();
+        return pictures;
+    });
+}
+
+void TextObject::OnPictures(Pictures& pictures) const
+{
+    if (pictures.build != m_nBuild)
+        return; // of settings changed since
+    m_bPicturesPending = false;
+    if (pictures.failed)
+        ShowBatchStatus(QStringLiteral("A text overlay could not be drawn."));
+    m_imgText = std::move(pictures.text);
+    // Without a shadow the shadow picture keeps what it held.
+    if (pictures.shadowMade)
+        m_imgShadow = std::move(pictures.shadow);
+    if (m_repaint) {
+        CRect bounds;
+        GetBounds(&bounds);
+        m_repaint->update(bounds.toQRect());
+    }
+}
+
+void TextObject::InvalidatePictures()
+{
+    ++m_nBuild;
+    m_bPicturesPending = true;
+    if (m_builder)
+        m_builder->Cancel();
 }
 
 void TextObject::Update()
 {
     MeasureRect();
-    BuildPictures();
+    InvalidatePictures();
 }
 
 void TextObject::UpdateRect()
 {
     MeasureRect();
+    InvalidatePictures();
     // Pictures of older settings would be shown if kept.
     m_imgText = Magick::Image();
     m_imgShadow = Magick::Image();
-    m_bPicturesPending = true;
 }
 
 void TextObject::EditProperties(QWidget* parent)
@@ -392,22 +498,7 @@ void TextObject::EditProperties(QWidget* parent)
         return;
     CRect edited;
     GetBounds(&edited);
-    m_strText = before.m_strText;
-    m_strFace = before.m_strFace;
-    m_nSize = before.m_nSize;
-    m_color = before.m_color;
-    m_bBold = before.m_bBold;
-    m_bItalic = before.m_bItalic;
-    m_bUnderline = before.m_bUnderline;
-    m_nAlign = before.m_nAlign;
-    m_nOpacity = before.m_nOpacity;
-    m_bShadow = before.m_bShadow;
-    m_nShadowOpacity = before.m_nShadowOpacity;
-    m_shadowColor = before.m_shadowColor;
-    m_nShadowX = before.m_nShadowX;
-    m_nShadowY = before.m_nShadowY;
-    m_nBlur = before.m_nBlur;
-    m_bAntialias = before.m_bAntialias;
+    CopySettings(before);
     Update();
     if (parent) {
         CRect restored;
@@ -484,4 +575,8 @@ void TextObject::Reset()
     m_nBlur = 0;
     m_bAntialias = true;
     Update();
+    // The defaults draw in no time. Drawn now, they are also the first text
+    // the process draws, which has other edges than every later one (Qt
+    // 6.4): never a converted file's.
+    EnsurePictures();
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include <QPointer>
 #include <QString>
 
 #include <Magick++.h>
 
 #include "batch/overlays/IObject.h"
+
+template <typename Result> class NewestRequestWorker;
 
 // A text stamped onto converted photos. Its rectangle always has the measured
 // size of the text; resizing it with a handle picks the font size that fits.
@@ -20,9 +24,14 @@ public:
     void AdjustRect(int nHandle, CRect* pRect) override;
     std::unique_ptr<IObject> Clone() const override;
     void GetBounds(RECT* r) const override;
+    // On a widget the pending pictures are built on a worker and the widget
+    // repainted when they come (what is held meanwhile is drawn); on any
+    // other device (a print, a picture of the preview) they are built first.
     void Draw(QPainter* dc) const override;
+    // Measures; the pictures wait for the next Draw, the ones held are drawn
+    // until then.
     void Update() override;
-    // Measures only; the pictures are drawn when the overlay is first drawn.
+    // Measures only; the pictures held are dropped.
     void UpdateRect() override;
     void EditProperties(QWidget* parent) override;
     void Load(CArchive& ar) override;
@@ -39,8 +48,13 @@ public:
     void FitFontSize(const RECT& target);
     QString GetFaceName() const { return m_strFace; }
 
-    // Preview caches of the rectangle's size, built by Update or, after
-    // UpdateRect, by the first Draw (user-interface thread only).
+    // The preview pictures are not yet those of the current settings.
+    bool PicturesPending() const { return m_bPicturesPending; }
+    // Builds the pending pictures now, on this thread.
+    void EnsurePictures() const;
+
+    // Preview caches of the rectangle's size, built for the first Draw after
+    // a change (user-interface thread only).
     mutable Magick::Image m_imgText;
     mutable Magick::Image m_imgShadow; // rebuilt only while the shadow is on
     QString m_strText = QStringLiteral("Text");
@@ -76,11 +90,29 @@ protected:
     void CancelTrack() override;
 
 private:
+    struct Pictures;
+    using Builder = NewestRequestWorker<Pictures>;
+
     // Sets the rectangle's size and the aspect from the text at m_nSize.
     void MeasureRect();
-    // The preview caches for the current settings and rectangle.
+    // The pictures are out of date: a build asked for them is superseded.
+    void InvalidatePictures();
+    // The preview pictures of the current settings and rectangle (any thread).
+    void MakePictures(Pictures& pictures) const;
+    // The preview caches for the current settings and rectangle, now.
     void BuildPictures() const;
+    // Asks the worker for the pending pictures; `widget` is repainted when they come.
+    void RequestPictures(QWidget* widget) const;
+    void OnPictures(Pictures& pictures) const;
+    // Everything the text dialog edits, taken from `other`.
+    void CopySettings(const TextObject& other);
 
     int m_nSizeBeforeTrack = 0;
-    mutable bool m_bPicturesPending = false; // the caches wait for the first Draw
+    mutable bool m_bPicturesPending = false; // the caches are not those of the settings
+    mutable std::uint64_t m_nBuild = 0;      // bumped on every change of the settings or size
+    mutable std::uint64_t m_nRequested = 0;  // the build asked of the worker
+    mutable QPointer<QWidget> m_repaint;     // where the pictures are shown
+    // Made by the first Draw that needs pictures; last, so that it stops
+    // before anything its handler uses goes.
+    mutable std::unique_ptr<Builder> m_builder;
 };

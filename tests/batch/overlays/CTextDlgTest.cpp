@@ -136,6 +136,54 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"leading_number", "12pt", false, 12, "12pt", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A key that would take the typed size past the limit never reaches the box:
+// the box holds no refused size at any moment, the message comes once for
+// each such key, and the keys before it keep their effect. Keys sent to the
+// combo box itself (which hands them to its edit) are held the same way.
+TEST_F(CTextDlgTest, RefusedKeyNeverReachesTheSizeBox)
+{
+    QStringList held;
+    QObject::connect(dlg->m_cbSize->lineEdit(), &QLineEdit::textChanged,
+                     [&](const QString& t) { held << t; });
+    struct Case
+    {
+        const char* name;
+        bool toCombo; // keys sent to the combo box, not its edit
+        const char* start;
+        int cursor; // -1: the whole text selected
+        const char* keys;
+        int size;
+        const char* shown;
+        int refusals;
+    };
+    const Case cases[] = {
+        {"fifty thousand", false, "", 0, "50000", 500, "500", 2},
+        {"through the combo", true, "", 0, "50000", 500, "500", 2},
+        {"over the selection", false, "28", -1, "9", 9, "9", 0},
+        {"inside the text", false, "50", 1, "00", 500, "500", 1},
+        {"letters after a number", false, "500", 3, "pt", 500, "500pt", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text.m_nSize = 28;
+        dlg->m_cbSize->setEditText(QString::fromLatin1(c.start));
+        QLineEdit* edit = dlg->m_cbSize->lineEdit();
+        if (c.cursor < 0)
+            edit->selectAll();
+        else
+            edit->setCursorPosition(c.cursor);
+        messages.clear();
+        held.clear();
+        QWidget* target = c.toCombo ? static_cast<QWidget*>(dlg->m_cbSize) : edit;
+        QTest::keyClicks(target, QString::fromLatin1(c.keys));
+        EXPECT_EQ(text.m_nSize, c.size);
+        EXPECT_EQ(dlg->m_cbSize->currentText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(messages.size(), c.refusals);
+        for (const QString& t : held)
+            EXPECT_LE(t.toLongLong(), CTextDlg::kMaxTypedSize) << t.toStdString();
+    }
+}
+
 // The extremes each control takes are values a settings file keeps as they
 // are: set in the dialog, stored and loaded, they come back unchanged.
 TEST_F(CTextDlgTest, EveryValueTheControlsTakeSurvivesTheFile)
@@ -147,7 +195,7 @@ TEST_F(CTextDlgTest, EveryValueTheControlsTakeSurvivesTheFile)
         std::function<int(const TextObject&)> field;
         int value;
     };
-    auto type = [this](QLineEdit* edit, const char* typed) {
+    auto type = [](QLineEdit* edit, const char* typed) {
         edit->clear();
         QTest::keyClicks(edit, typed);
     };

@@ -83,6 +83,7 @@ TEST_F(OverlayTrackTest, DraggingATextCornerGrowsTheFontAndSnapsToTheText)
     EXPECT_LE(text.m_rect.Width(), 2 * before.Width());
     // The corner drag leaves the top-left corner, so the anchor stays.
     EXPECT_EQ(text.m_ptAnchor, CPoint(0, 0));
+    text.EnsurePictures();
     EXPECT_EQ(text.m_imgText.columns(), size_t(measured.Width()));
 }
 
@@ -111,5 +112,6 @@ TEST_F(OverlayTrackTest, ACancelledDragPutsAnchorAndTextSizeBack)
     EXPECT_EQ(text.m_nSize, 28);
     EXPECT_EQ(text.m_rect, before);
     EXPECT_EQ(text.m_ptAnchor, CPoint(1, 2));
+    text.EnsurePictures();
     EXPECT_EQ(text.m_imgText.columns(), size_t(before.Width()));
 }

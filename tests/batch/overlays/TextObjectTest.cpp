@@ -161,6 +161,7 @@ TEST(TextObjectTest, LoadStateReadsTheRecordAndSizesTheRectangleFromTheText)
     EXPECT_EQ(t.m_ptAnchor, CPoint(-7, 8));
     const CRect m = Measured(t, 28);
     EXPECT_EQ(t.m_rect, CRect(50, 60, 50 + m.Width(), 60 + m.Height()));
+    t.EnsurePictures();
     EXPECT_EQ(t.m_imgText.columns(), size_t(m.Width()));
 
     TextObject shortOne;
@@ -414,6 +415,7 @@ TEST(TextObjectTest, DrawPutsTheCachedImagesAtTheRectangleInDeviceCoordinates)
     t.m_nShadowY = 6;
     t.m_bAntialias = false;
     t.Update();
+    t.EnsurePictures();
     t.m_rect.OffsetRect(30, 20);
     const QRect textInk = InkRect(t.m_imgText).translated(t.m_rect.left, t.m_rect.top);
 
@@ -586,11 +588,13 @@ TEST(TextObjectTest, HiddenOverlayIsDrawnOnlyWhenFirstShown)
 
     TextObject shown;
     ASSERT_EQ(LoadObjectState(shown, record(true)), 0);
-    ASSERT_GT(shown.m_imgText.columns(), 0u) << "a shown overlay is drawn at load";
+    shown.EnsurePictures();
+    ASSERT_GT(shown.m_imgText.columns(), 0u);
     ASSERT_GT(shown.m_imgShadow.columns(), 0u);
 
     TextObject hidden;
-    hidden.Update(); // pictures of the defaults, which the load must not keep
+    hidden.Update();
+    hidden.EnsurePictures(); // pictures of the defaults, which the load must not keep
     ASSERT_EQ(LoadObjectState(hidden, record(false)), 0);
     EXPECT_EQ(hidden.m_imgText.columns(), 0u);
     EXPECT_EQ(hidden.m_imgShadow.columns(), 0u);
@@ -627,6 +631,7 @@ TEST(TextObjectLimitsTest, TextLargerThanAnyOverlayIsMeasuredButNotDrawn)
     huge.m_nSize = TextObject::kMaxSize;
     huge.m_bShadow = true;
     huge.Update();
+    huge.EnsurePictures();
     EXPECT_GT(std::int64_t(huge.m_rect.Width()) * huge.m_rect.Height(), TextObject::kMaxPixels);
     EXPECT_TRUE(ImageLibraryLimits::SurfaceAllowed(huge.m_rect.Width(), huge.m_rect.Height()));
     EXPECT_EQ(huge.m_imgText.columns(), 0u);
@@ -637,6 +642,7 @@ TEST(TextObjectLimitsTest, TextLargerThanAnyOverlayIsMeasuredButNotDrawn)
 
     TextObject normal;
     normal.Update();
+    normal.EnsurePictures();
     EXPECT_GT(normal.m_imgText.columns(), 0u) << "a real overlay is still drawn";
 }
 
@@ -678,9 +684,11 @@ TEST(TextObjectLimitsTest, TextPictureStaysUnderOneAllocationBound)
     t.m_nSize = TextObject::kMaxSize;
     t.m_strText = *tooLarge;
     t.Update();
+    t.EnsurePictures();
     EXPECT_GT(t.m_rect.Width(), 0);
     EXPECT_EQ(t.m_imgText.columns(), 0u);
     t.m_strText = *large;
     t.Update();
+    t.EnsurePictures();
     EXPECT_EQ(int(t.m_imgText.columns()), t.m_rect.Width()) << "a large text is still drawn";
 }
