@@ -189,8 +189,9 @@ void CTolvaneView::OnPreviewResult(std::unique_ptr<PreviewResult> result)
             // The picture shown before is freed on the worker: unmapping a
             // large one here would stall the window.
             m_worker->Dispose(std::exchange(m_preview, std::move(result->image)));
-            m_nImageWidth = m_preview.width();
-            m_nImageHeight = m_preview.height();
+            const QSize full = result->fullSize.isEmpty() ? m_preview.size() : result->fullSize;
+            m_nImageWidth = full.width();
+            m_nImageHeight = full.height();
             SetScrollSizes(MM_TEXT, CSize(m_nImageWidth, m_nImageHeight));
             PlaceObjects();
             update();
@@ -263,12 +264,26 @@ void CTolvaneView::OnDraw(QPainter* pPainter)
     pPainter->fillRect(exposed, QColor::fromRgb(kGround));
     if (m_preview.isNull())
         return;
-    const int x = client.Width() > m_preview.width() ? (client.Width() - m_preview.width()) / 2 : 0;
-    const int y = client.Height() > m_preview.height() ? (client.Height() - m_preview.height()) / 2 : 0;
-    // Only the exposed part of the picture is copied.
-    const QRect target = QRect(x, y, m_preview.width(), m_preview.height()) & exposed;
-    if (!target.isEmpty())
-        pPainter->drawImage(target.topLeft(), m_preview, target.translated(-x, -y));
+    const int x = client.Width() > m_nImageWidth ? (client.Width() - m_nImageWidth) / 2 : 0;
+    const int y = client.Height() > m_nImageHeight ? (client.Height() - m_nImageHeight) / 2 : 0;
+    // Only the exposed part of the picture is copied; a picture over the
+    // budget is held smaller than it is laid out and enlarged here.
+    const QRect picture(x, y, m_nImageWidth, m_nImageHeight);
+    const QRect target = picture & exposed;
+    if (!target.isEmpty()) {
+        if (m_preview.size() == picture.size()) {
+            pPainter->drawImage(target.topLeft(), m_preview, target.translated(-x, -y));
+        } else {
+            const double sx = double(m_preview.width()) / picture.width();
+            const double sy = double(m_preview.height()) / picture.height();
+            const QRectF source((target.x() - x) * sx, (target.y() - y) * sy, target.width() * sx,
+                                target.height() * sy);
+            pPainter->save();
+            pPainter->setRenderHint(QPainter::SmoothPixmapTransform);
+            pPainter->drawImage(QRectF(target), m_preview, source);
+            pPainter->restore();
+        }
+    }
     // Overlays and trackers live in client coordinates.
     pPainter->save();
     pPainter->resetTransform();
@@ -522,6 +537,9 @@ QImage CTolvaneView::ComposeShown()
         object->m_rect.OffsetRect(-origin.x, -origin.y);
     {
         QPainter painter(&shown);
+        // A preview held smaller than its layout takes the overlays at scale.
+        if (m_nImageWidth > 0 && m_nImageHeight > 0 && shown.size() != QSize(m_nImageWidth, m_nImageHeight))
+            painter.scale(double(shown.width()) / m_nImageWidth, double(shown.height()) / m_nImageHeight);
         DrawObjects(&painter, false);
     }
     for (const auto& object : doc->m_objects)

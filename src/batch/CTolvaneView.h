@@ -18,7 +18,9 @@ struct PreviewResult;
 // its own pixel size on a gray ground, and overlays 0..7 over it at the
 // picture's top-left corner plus their anchors. Previews are built on a
 // worker (PreviewWorker) from a copy of the settings; the old preview stays
-// until a newer one arrives. User-interface thread only.
+// until a newer one arrives, and is freed on the worker. A picture over the
+// worker's pixel budget is held smaller and enlarged to its own size when
+// drawn. User-interface thread only.
 class CTolvaneView : public CScrollView
 {
     Q_OBJECT

@@ -1,6 +1,10 @@
 #include "batch/PreviewWorker.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <string>
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -36,6 +40,31 @@ QImage ToPreviewImage(const Magick::Image& picture)
     return image;
 }
 
+std::atomic<qint64> g_pixelBudget{PreviewWorker::kPixelBudget};
+
+// Tone filters keep the picture's size; the others (and filters this file
+// does not know) may not.
+bool KeepsSize(const PreviewRequest& request)
+{
+    static const std::set<std::string> kTone = {"Grayscale", "Sepia", "AutoContrast", "Sharpen",
+                                                "Brightness"};
+    if (!request.applyFilters)
+        return true;
+    return std::all_of(request.filters.begin(), request.filters.end(), [](const auto& filter) {
+        return !filter->m_bEnabled || kTone.count(filter->m_strName) > 0;
+    });
+}
+
+// `picture` scaled to exactly `size`.
+void ScaleTo(Magick::Image& picture, const QSize& size)
+{
+    if (int(picture.columns()) == size.width() && int(picture.rows()) == size.height())
+        return;
+    Magick::Geometry exact(unsigned(size.width()), unsigned(size.height()));
+    exact.aspect(true);
+    picture.scale(exact);
+}
+
 // The library's words go to the log; the user reads the program's.
 void LogLibraryText(const QString& what, const std::exception& e)
 {
@@ -57,6 +86,8 @@ std::unique_ptr<PreviewRequest> PreviewRequest::Take(const CTolvaneDoc& doc)
 void PreviewCache::Clear()
 {
     photo.reset();
+    reduced = false;
+    fullSize = QSize();
     path.clear();
     size = -1;
     modified = QDateTime();
@@ -64,6 +95,25 @@ void PreviewCache::Clear()
     hasCheckpoint = false;
     checkpointSignatures.clear();
     checkpoint = Magick::Image();
+}
+
+qint64 PreviewWorker::PixelBudget()
+{
+    return g_pixelBudget.load();
+}
+
+qint64 PreviewWorker::SetPixelBudgetForTesting(qint64 pixels)
+{
+    return g_pixelBudget.exchange(pixels);
+}
+
+QSize PreviewWorker::ShownSize(const QSize& full)
+{
+    const qint64 pixels = qint64(full.width()) * full.height();
+    if (full.isEmpty() || pixels <= PixelBudget())
+        return full;
+    const double scale = std::sqrt(double(PixelBudget() / 4) / double(pixels));
+    return QSize(std::max(1, int(full.width() * scale)), std::max(1, int(full.height() * scale)));
 }
 
 PreviewWorker::PreviewWorker(ResultHandler onResult, QObject* parent)
@@ -206,24 +256,51 @@ std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, Pre
         return std::move(result);
     };
 
+    // A photo over the pixel budget is never held whole when its filters
+    // keep its size: it is read reduced to the size it is shown at. Read
+    // whole for other filters, nothing of it stays in the cache.
+    const QSize upright = PictureUprightSize(request.path);
+    const bool overBudget = qint64(upright.width()) * upright.height() > PixelBudget();
+    const bool reduce = overBudget && KeepsSize(request);
+    struct DropWhole
+    {
+        PreviewCache& cache;
+        bool on = false;
+        ~DropWhole()
+        {
+            if (on)
+                cache.Clear();
+        }
+    } dropWhole{cache, overBudget && !reduce};
+
     // The decoded photo, read again only when the file changed.
     const QFileInfo info(request.path);
     const qint64 size = info.exists() ? info.size() : -1;
     const QDateTime modified = info.lastModified();
-    if (!cache.photo || cache.path != request.path || cache.size != size || cache.modified != modified) {
+    if (!cache.photo || cache.path != request.path || cache.size != size || cache.modified != modified ||
+        cache.reduced != reduce) {
         cache.Clear();
         // A stopped read may give a partial picture and no error: the flag,
         // not the result, tells.
         const ImageLibraryStop::Scope scope(stops.decode ? *stops.decode : kNeverStop);
         try {
             Magick::Image photo;
-            const bool read = LoadImageFile(photo, request.path);
+            QSize full;
+            const bool read = reduce ? LoadImageReduced(photo, request.path, 0, ShownSize(upright), &full)
+                                     : LoadImageFile(photo, request.path);
             if (ImageLibraryStop::Requested())
                 return abandoned();
             if (!read) {
                 result->message = cannotRead;
                 return result;
             }
+            if (reduce) {
+                ScaleTo(photo, ShownSize(full));
+                if (ImageLibraryStop::Requested())
+                    return abandoned();
+            }
+            cache.reduced = reduce;
+            cache.fullSize = reduce ? full : QSize(int(photo.columns()), int(photo.rows()));
             cache.photo = photo;
             cache.path = request.path;
             cache.size = size;
@@ -306,6 +383,18 @@ std::unique_ptr<PreviewResult> PreviewWorker::Build(PreviewRequest& request, Pre
         if (result->status == PreviewResult::FilterFailed) {
             cache.hasCheckpoint = false;
             cache.lastSignatures.clear();
+        }
+        // The view lays the picture out at its own size; a picture over the
+        // budget is shown from a copy of the size it is shown at.
+        result->fullSize = reduce ? cache.fullSize : QSize(int(picture.columns()), int(picture.rows()));
+        if (!reduce) {
+            const QSize shown = ShownSize(result->fullSize);
+            if (shown != result->fullSize) {
+                dropWhole.on = true;
+                Magick::Image copy = picture;
+                ScaleTo(copy, shown);
+                picture = copy;
+            }
         }
         result->image = ToPreviewImage(picture);
         if (ImageLibraryStop::Requested())

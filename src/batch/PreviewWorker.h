@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QSize>
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
@@ -50,7 +51,10 @@ struct PreviewResult
 
     std::uint64_t generation = 0;
     Status status = Unreadable;
-    QImage image; // Format_RGB32, the picture's own pixel size
+    // Format_RGB32: the filtered picture at its own pixel size, or reduced
+    // (to PreviewWorker::ShownSize) when that is over the pixel budget.
+    QImage image;
+    QSize fullSize; // the filtered picture's size, which the view lays out
     QString message;
     // Built in place of a newer request whose photo could not be read.
     bool fallback = false;
@@ -67,6 +71,10 @@ public:
     QString path;
     qint64 size = -1;
     QDateTime modified;
+    // The photo was read reduced (a photo over the pixel budget whose
+    // filters keep its size); `fullSize` is its upright size in the file.
+    bool reduced = false;
+    QSize fullSize;
 
     // The settings of the last build's filters.
     std::vector<QByteArray> lastSignatures;
@@ -133,6 +141,18 @@ public:
     // Photos of requests replaced before their preview arrived, kept to fall
     // back on; older ones beyond this are forgotten.
     static constexpr std::size_t kMaxFallbacks = 16;
+
+    // Pictures of more pixels than this (ordinary photos have fewer) are not
+    // held at their own size: the preview is a copy of ShownSize, from a
+    // photo read reduced when the filters keep its size, and nothing of the
+    // full picture stays in the cache.
+    static constexpr qint64 kPixelBudget = qint64(8192) * 8192;
+    static qint64 PixelBudget();
+    // Tests: returns the budget before.
+    static qint64 SetPixelBudgetForTesting(qint64 pixels);
+    // The size a picture of `full` size is previewed at: itself within the
+    // budget, else the same aspect in a quarter of the budget's pixels.
+    static QSize ShownSize(const QSize& full);
 
 private:
     struct Fallback

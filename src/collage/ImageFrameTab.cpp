@@ -110,7 +110,7 @@ void ImageFrameTab::LoadFramePreviews()
         QImage preview = plain;
         try {
             // The frame at its picture's size, but never larger than a screenful: the preview is
-            // shrunk to a cell, and the frame picture is then read reduced for it.
+            // shrunk to a cell, and a stretched frame's picture is then read reduced for it.
             QSize previewSize(std::max(def.imageWidth, 64), std::max(def.imageHeight, 64));
             if (previewSize.width() > kMaxPreviewSide || previewSize.height() > kMaxPreviewSide)
                 previewSize = previewSize.scaled(kMaxPreviewSide, kMaxPreviewSide, Qt::KeepAspectRatio)

@@ -119,6 +119,31 @@ TEST_F(CTolvaneViewTest, PictureCentredAndOverlaysAtTheirAnchors)
     EXPECT_GT(qGray(shot.pixel(400, 250)), 60);
 }
 
+// A photo over the pixel budget is held smaller, yet laid out, centred and
+// drawn at its own size with the overlays at their anchors.
+TEST_F(CTolvaneViewTest, PictureOverTheBudgetKeepsItsLayout)
+{
+    const support::ScopedHook budget(&PreviewWorker::SetPixelBudgetForTesting, qint64(100) * 100);
+    Object(4).m_bEnabled = true;
+    Object(4).m_ptAnchor = CPoint(20, 30);
+    Show(WritePhoto(dir.path(), "p.png", 300, 200));
+    ASSERT_TRUE(view.HasPreview());
+    EXPECT_LT(view.Preview().width(), 300);
+    EXPECT_EQ(QSize(view.ImageWidth(), view.ImageHeight()), QSize(300, 200));
+    EXPECT_EQ(view.PictureOrigin(), CPoint(100, 100));
+    EXPECT_EQ(Object(4).m_rect.TopLeft(), CPoint(120, 130));
+
+    // The dark block (a quarter of each side) enlarged to its place.
+    const QImage shot = view.grab().toImage();
+    EXPECT_EQ(shot.pixel(95, 95), CTolvaneView::kGround);
+    EXPECT_LT(qGray(shot.pixel(110, 110)), 40);
+    EXPECT_LT(qGray(shot.pixel(165, 140)), 40);
+    EXPECT_GT(qGray(shot.pixel(200, 200)), 60);
+    EXPECT_GT(qGray(shot.pixel(395, 295)), 60);
+    EXPECT_EQ(shot.pixel(405, 305), CTolvaneView::kGround);
+    EXPECT_EQ(view.ComposeShown().size(), view.Preview().size());
+}
+
 // A text overlay's pictures are built neither by the load nor by a paint of
 // the window: they come from a worker and the view is repainted then. A
 // loaded hidden one is drawn only once it is shown, and then looks exactly

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,8 @@
 #include "batch/filters/ScaleFilter.h"
 #include "batch/support/BatchUiFixtures.h"
 #include "framework/ImageLibraryStop.h"
+#include "common/ImageHelpers.h"
+#include "support/ScopedHook.h"
 #include "support/Wait.h"
 
 using namespace batchui;
@@ -273,3 +277,101 @@ TEST_F(PreviewWorkerTest, StoppedBuildKeepsNothingHalfDone)
     PreviewCache fresh;
     EXPECT_EQ(BuildWith(cache), BuildWith(fresh));
 }
+
+namespace {
+
+// The largest difference of one channel between two pictures of one size.
+int LargestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+struct BudgetCase
+{
+    const char* name;
+    bool brightness;
+    bool margin; // margin and scale change the size: the photo is read whole
+    int scalePercent;
+    QSize full; // the filtered picture's size
+};
+
+class PreviewBudgetTest : public PreviewWorkerTest, public testing::WithParamInterface<BudgetCase>
+{
+};
+
+} // namespace
+
+// A photo within the budget, the edge included, is previewed exactly as
+// always: at its own size, the same pixels.
+TEST_F(PreviewWorkerTest, PhotoWithinTheBudgetKeepsItsOwnSize)
+{
+    brightness->m_bEnabled = true;
+    brightness->m_nLevel = 2;
+    PreviewCache plainCache;
+    const QImage plain = BuildWith(plainCache);
+    support::ScopedHook budget(&PreviewWorker::SetPixelBudgetForTesting, qint64(320) * 240);
+    PreviewCache cache;
+    const QImage atEdge = BuildWith(cache);
+    EXPECT_EQ(atEdge.size(), QSize(320, 240));
+    EXPECT_EQ(atEdge, plain);
+}
+
+// Over the budget the preview is a copy of the size it is shown at, laid
+// out at the filtered picture's own size, and it looks as the plain build
+// reduced to that size does; nothing of the whole photo stays in the cache.
+TEST_P(PreviewBudgetTest, OverTheBudgetIsBuiltAtTheShownSize)
+{
+    const BudgetCase& c = GetParam();
+    brightness->m_bEnabled = c.brightness;
+    brightness->m_nLevel = 3;
+    margin->m_bEnabled = c.margin;
+    margin->m_rectMargins = CRect(10, 10, 10, 10);
+    scale->m_bEnabled = c.scalePercent > 0;
+    scale->m_nPercent = c.scalePercent;
+    support::ScopedHook budget(&PreviewWorker::SetPixelBudgetForTesting, qint64(100) * 100);
+    PreviewCache cache;
+    std::unique_ptr<PreviewRequest> request = PreviewRequest::Take(doc);
+    const std::unique_ptr<PreviewResult> result = PreviewWorker::Build(*request, cache);
+    ASSERT_EQ(result->status, PreviewResult::Ok);
+    const QSize full = c.full;
+    EXPECT_EQ(result->fullSize, full);
+    const QSize shown = PreviewWorker::ShownSize(full);
+    if (qint64(full.width()) * full.height() > 100 * 100)
+        EXPECT_LE(qint64(shown.width()) * shown.height(), 100 * 100 / 4);
+    else
+        EXPECT_EQ(shown, full);
+    EXPECT_EQ(result->image.size(), shown);
+
+    // The plain path: the whole photo filtered, then reduced.
+    Magick::Image whole;
+    ASSERT_TRUE(LoadImageFile(whole, doc.m_strCurrent));
+    doc.ApplyFilters(whole);
+    Magick::Geometry exact(unsigned(shown.width()), unsigned(shown.height()));
+    exact.aspect(true);
+    whole.scale(exact);
+    whole.matte(false);
+    QImage expected = ImageToHBitmap(whole, false);
+    expected.reinterpretAsFormat(QImage::Format_RGB32);
+    EXPECT_LE(LargestDifference(result->image, expected), 12);
+
+    if (c.margin || c.scalePercent > 0) {
+        EXPECT_FALSE(cache.photo.has_value());
+    } else {
+        ASSERT_TRUE(cache.photo.has_value());
+        EXPECT_LE(cache.photo->columns(), unsigned(shown.width()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreviewBudgetTest,
+                         testing::Values(BudgetCase{"unfiltered", false, false, 0, {320, 240}},
+                                         BudgetCase{"tone_filter", true, false, 0, {320, 240}},
+                                         BudgetCase{"margin_reads_whole", true, true, 0, {340, 260}},
+                                         BudgetCase{"scaled_within_the_budget", false, false, 25, {80, 60}}),
+                         [](const auto& info) { return std::string(info.param.name); });
