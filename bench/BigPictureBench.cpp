@@ -263,9 +263,10 @@ bool OpenRandomText(const QString&, const QString& work)
     if (!preview.doc.OnOpenDocument(tqx))
         return false;
     preview.doc.UpdateAllViews(nullptr, 3);
+    // The preview draws every overlay but the ninth.
     const bool ok = RunUntil([&] {
-        for (const auto& object : preview.doc.m_objects) {
-            const auto* text = dynamic_cast<const TextObject*>(object.get());
+        for (int i = 0; i < CTolvaneView::kShownObjects; ++i) {
+            const auto* text = dynamic_cast<const TextObject*>(preview.doc.m_objects[i].get());
             if (text && text->m_bEnabled && text->PicturesPending())
                 return false;
         }

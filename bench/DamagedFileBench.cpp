@@ -8,6 +8,7 @@
 // included), against 1 s and 200 MB, with the machine's load.
 //
 //   DamagedFileBench [--rounds N]   (the time is the median of N opens, 3 by default)
+//   DamagedFileBench --write I PATH (writes file I of the set, for an open in the program)
 //
 // Each file is opened in a process of its own (this program again, with
 // --file I), so that no file's figures carry what an earlier one left; the
@@ -163,11 +164,17 @@ int main(int argc, char** argv)
     ImageLibraryLimits::Apply();
     int rounds = 3;
     int only = -1;
+    int write = -1;
+    QString writePath;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--rounds")
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (std::string(argv[i]) == "--file")
             only = std::atoi(argv[++i]);
+        else if (std::string(argv[i]) == "--write" && i + 2 < argc) {
+            write = std::atoi(argv[++i]);
+            writePath = QString::fromLocal8Bit(argv[++i]);
+        }
     }
 
     std::vector<support::DamagedFile> files;
@@ -178,6 +185,14 @@ int main(int argc, char** argv)
     }
     if (only >= 0)
         return only < int(files.size()) ? OpenOne(files[size_t(only)], rounds) : 1;
+    if (write >= 0) {
+        QFile out(writePath);
+        if (write >= int(files.size()) || !out.open(QIODevice::WriteOnly))
+            return 1;
+        const QByteArray& bytes = files[size_t(write)].bytes;
+        std::printf("%s: %s\n", qUtf8Printable(writePath), files[size_t(write)].name.c_str());
+        return out.write(bytes) == bytes.size() ? 0 : 1;
+    }
 
     std::printf("load before: %s\n", benchphotos::LoadAverage().c_str());
     std::printf("%-52s %6s %10s %10s %10s %10s  %s\n", "file", "opened", "median s", "pictures s", "peak MB",

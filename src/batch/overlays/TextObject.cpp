@@ -169,11 +169,16 @@ Magick::Image BlankImage(int w, int h)
     return image;
 }
 
-void DrawCached(QPainter* dc, const Magick::Image& image, const QPoint& at, const CRect& rect)
+// The premultiplied bitmap a preview picture is drawn from; null for none.
+QImage BitmapOf(const Magick::Image& image)
 {
     if (image.columns() == 0 || image.rows() == 0)
-        return;
-    const QImage bitmap = ImageToHBitmap(image, true);
+        return QImage();
+    return ImageToHBitmap(image, true);
+}
+
+void DrawCached(QPainter* dc, const QImage& bitmap, const QPoint& at, const CRect& rect)
+{
     if (bitmap.isNull())
         return;
     dc->drawImage(at, bitmap, QRect(0, 0, rect.Width(), rect.Height()));
@@ -189,6 +194,10 @@ struct TextObject::Pictures
     bool shadowMade = false;
     Magick::Image text;
     Magick::Image shadow;
+    // What Draw blends, converted with the pictures: a large text's
+    // conversion would take a paint tens of milliseconds.
+    QImage textBitmap;
+    QImage shadowBitmap;
 };
 
 TextObject::TextObject() = default;
@@ -197,7 +206,8 @@ TextObject::~TextObject() = default;
 
 TextObject::TextObject(const TextObject& other)
     : IObject(other), m_imgText(DetachedCopy(other.m_imgText)), m_imgShadow(DetachedCopy(other.m_imgShadow)),
-      m_dAspect(other.m_dAspect), m_bPicturesPending(other.m_bPicturesPending), m_nBuild(other.m_nBuild)
+      m_dAspect(other.m_dAspect), m_bPicturesPending(other.m_bPicturesPending), m_nBuild(other.m_nBuild),
+      m_bmpText(other.m_bmpText), m_bmpShadow(other.m_bmpShadow)
 {
     CopySettings(other);
 }
@@ -372,8 +382,8 @@ void TextObject::Draw(QPainter* dc) const
             BuildPictures();
     }
     if (m_bShadow)
-        DrawCached(dc, m_imgShadow, topLeft + QPoint(m_nShadowX, m_nShadowY), m_rect);
-    DrawCached(dc, m_imgText, topLeft, m_rect);
+        DrawCached(dc, m_bmpShadow, topLeft + QPoint(m_nShadowX, m_nShadowY), m_rect);
+    DrawCached(dc, m_bmpText, topLeft, m_rect);
 }
 
 void TextObject::MeasureRect()
@@ -398,6 +408,9 @@ void TextObject::MakePictures(Pictures& pictures) const
     }
     pictures.text = BlankImage(w, h);
     RenderText(m_color, &pictures.text, m_nOpacity, 0);
+    pictures.textBitmap = BitmapOf(pictures.text);
+    if (m_bShadow)
+        pictures.shadowBitmap = BitmapOf(pictures.shadow);
 }
 
 void TextObject::BuildPictures() const
@@ -437,7 +450,7 @@ void TextObject::RequestPictures(QWidget* widget) const
             settings->MakePictures(*pictures);
         } catch (const std::exception& e) {
             // Nothing half made is shown.
-            *pictures = Pictures{build, true, true, {}, {}};
+            *pictures = Pictures{build, true, true, {}, {}, {}, {}};
             if (!ImageLibraryStop::Requested())
                 qWarning("A text overlay could not be drawn: %s", e.what());
         }
@@ -456,9 +469,12 @@ void TextObject::OnPictures(Pictures& pictures) const
     if (pictures.failed)
         ShowBatchStatus(QStringLiteral("A text overlay could not be drawn."));
     m_imgText = std::move(pictures.text);
+    m_bmpText = std::move(pictures.textBitmap);
     // Without a shadow the shadow picture keeps what it held.
-    if (pictures.shadowMade)
+    if (pictures.shadowMade) {
         m_imgShadow = std::move(pictures.shadow);
+        m_bmpShadow = std::move(pictures.shadowBitmap);
+    }
     if (m_repaint) {
         CRect bounds;
         GetBounds(&bounds);
@@ -487,6 +503,8 @@ void TextObject::UpdateRect()
     // Pictures of older settings would be shown if kept.
     m_imgText = Magick::Image();
     m_imgShadow = Magick::Image();
+    m_bmpText = QImage();
+    m_bmpShadow = QImage();
 }
 
 void TextObject::EditProperties(QWidget* parent)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 
@@ -112,6 +113,8 @@ private:
     mutable std::uint64_t m_nBuild = 0;      // bumped on every change of the settings or size
     mutable std::uint64_t m_nRequested = 0;  // the build asked of the worker
     mutable QPointer<QWidget> m_repaint;     // where the pictures are shown
+    mutable QImage m_bmpText;                // m_imgText premultiplied, as drawn
+    mutable QImage m_bmpShadow;
     // Made by the first Draw that needs pictures; last, so that it stops
     // before anything its handler uses goes.
     mutable std::unique_ptr<Builder> m_builder;
