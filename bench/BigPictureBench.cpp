@@ -9,6 +9,9 @@
 // file of 20 camera-like photos opened (each until shown, the selection pane's
 // cells included). Entries with a
 // window also give the user-interface thread's longest stall (a 1-ms timer).
+// Built with the tests, it also opens the tests' damaged random-text batch
+// file (every filter on, five short random texts at 500 points, shadowed and
+// blurred) under a shown preview until its text pictures have come.
 // The
 // files: PNGs of 16384^2 (at the pixel limit) and 10000^2 with smooth ramps
 // (a few hundred KB each, as such files come), a 100-megapixel camera-like
@@ -38,12 +41,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -55,15 +59,16 @@
 #include "batch/ConversionJob.h"
 #include "batch/ConvertFile.h"
 #include "batch/overlays/PhotoObject.h"
+#include "batch/overlays/TextObject.h"
+#include "browser/BFolderView.h"
+#include "browser/BThumbnailView.h"
+#include "browser/FullscreenWnd.h"
 #include "collage/CZarnovaDoc.h"
 #include "collage/CZarnovaView.h"
 #include "collage/Canvas.h"
 #include "collage/CollageHint.h"
 #include "collage/PhotoTracker.h"
 #include "collage/SelectionView.h"
-#include "browser/BFolderView.h"
-#include "browser/BThumbnailView.h"
-#include "browser/FullscreenWnd.h"
 #include "common/ImageHelpers.h"
 #include "common/PictureDragData.h"
 #include "common/ThumbnailList.h"
@@ -73,6 +78,10 @@
 #include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
+#ifdef DRAVIK_WITH_TEST_SUPPORT
+#include "framework/CArchive.h"
+#include "support/DamagedBatchFiles.h"
+#endif
 
 #include <QFileSystemModel>
 
@@ -345,6 +354,45 @@ bool CollageOpen(const QString& first, const QString& work)
     return ok && collage.canvas().m_trackers.size() == size_t(photos.size()) && collage.AllShown() &&
            collage.selection.RowCount() == photos.size();
 }
+#ifdef DRAVIK_WITH_TEST_SUPPORT
+// The tests' first random-text file, opened under a shown preview; ready
+// once the preview is built and every shown text's pictures have come.
+bool OpenRandomText(const QString&, const QString& work)
+{
+    const QString tqx = work + "/random-text.tqx";
+    {
+        CTolvaneDoc fresh;
+        fresh.OnNewDocument();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        fresh.Serialize(ar);
+        for (const support::DamagedFile& f : support::DamagedBatchFiles(buffer.data())) {
+            if (f.name.rfind("random-text.tqx", 0) != 0)
+                continue;
+            QFile out(tqx);
+            if (!out.open(QIODevice::WriteOnly) || out.write(f.bytes) != f.bytes.size())
+                return false;
+            break;
+        }
+    }
+    Preview preview(SmallPhoto(work));
+    benchphotos::StallMeter meter;
+    if (!preview.doc.OnOpenDocument(tqx))
+        return false;
+    preview.doc.UpdateAllViews(nullptr, 3);
+    const bool ok = RunUntil([&] {
+        for (const auto& object : preview.doc.m_objects) {
+            const auto* text = dynamic_cast<const TextObject*>(object.get());
+            if (text && text->m_bEnabled && text->PicturesPending())
+                return false;
+        }
+        return !preview.view.IsBuilding();
+    });
+    g_stallMs = meter.Max();
+    return ok;
+}
+#endif
 
 struct Entry
 {
@@ -447,6 +495,14 @@ std::vector<Entry> Entries(const Files& f)
     };
 }
 
+// The entries that need the tests' damaged files, when they are built.
+void AddTestFileEntries([[maybe_unused]] std::vector<Entry>& entries)
+{
+#ifdef DRAVIK_WITH_TEST_SUPPORT
+    entries.push_back({"open random-text .tqx, shown preview", QString(), OpenRandomText, {}, 1024, 0});
+#endif
+}
+
 // In the child: runs one entry and prints "ok seconds peak-kB".
 int RunEntry(const Entry& e)
 {
@@ -546,7 +602,8 @@ int main(int argc, char** argv)
             entry = std::atoi(argv[++i]);
     }
     const Files files = EnsureFiles(dir);
-    const std::vector<Entry> entries = Entries(files);
+    std::vector<Entry> entries = Entries(files);
+    AddTestFileEntries(entries);
     if (entry >= 0)
         return entry < int(entries.size()) ? RunEntry(entries[size_t(entry)]) : 1;
 
@@ -584,7 +641,8 @@ int main(int argc, char** argv)
         std::vector<std::string> peer = {"gm"};
         for (const QString& a : e.peer)
             peer.push_back(Fill(a, e.file, work.filePath(QString("peer%1").arg(i)), script));
-        const ChildResult gm = RunChild(peer);
+        // An entry without a peer command has no gm figures.
+        const ChildResult gm = e.peer.isEmpty() ? ChildResult{} : RunChild(peer);
         const double gmMb = gm.maxRssKb / 1024.0;
         const double mb = peakKb / 1024.0;
         const bool pass = ok && (e.limitMb <= 0 || mb <= e.limitMb) &&
