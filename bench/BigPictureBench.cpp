@@ -6,9 +6,13 @@
 // picture overlay is that PNG opened under a shown preview, the same PNG
 // chosen as an overlay picture, a conversion stamping it, the PNG added to
 // the batch list and previewed before another photo is selected, and Convert
-// All right after adding it. Entries with a window also give the user-interface thread's longest stall (a
-// 1-ms timer). The files: PNGs of 16384^2 (at the pixel limit) and 10000^2 with smooth ramps (a few hundred
-// KB each, as such files come), a 100-megapixel camera-like JPEG.
+// All right after adding it. Entries with a window also give the
+// user-interface thread's longest stall (a 1-ms timer). Built with the tests,
+// it also opens the tests' damaged random-text batch file (every filter on,
+// five short random texts at 500 points, shadowed and blurred) under a shown
+// preview until its text pictures have come. The files: PNGs of 16384^2 (at
+// the pixel limit) and 10000^2 with smooth ramps (a few hundred KB each, as
+// such files come), a 100-megapixel camera-like JPEG.
 //
 //   BigPictureBench [--dir DIR] [--only SUBSTRING]
 //
@@ -33,6 +37,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +54,7 @@
 #include "batch/ConversionThread.h"
 #include "batch/ConvertFile.h"
 #include "batch/overlays/PhotoObject.h"
+#include "batch/overlays/TextObject.h"
 #include "browser/BFolderView.h"
 #include "browser/BThumbnailView.h"
 #include "browser/FullscreenWnd.h"
@@ -60,6 +66,10 @@
 #include "framework/PixelMemory.h"
 #include "support/BenchPhotos.h"
 #include "support/StallMeter.h"
+#ifdef DRAVIK_WITH_TEST_SUPPORT
+#include "framework/CArchive.h"
+#include "support/DamagedBatchFiles.h"
+#endif
 
 #include <QFileSystemModel>
 
@@ -276,6 +286,46 @@ bool FullScreen(const QString& file, const QString&)
     return ok && wnd.m_image.columns() > 0;
 }
 
+#ifdef DRAVIK_WITH_TEST_SUPPORT
+// The tests' first random-text file, opened under a shown preview; ready
+// once the preview is built and every shown text's pictures have come.
+bool OpenRandomText(const QString&, const QString& work)
+{
+    const QString tqx = work + "/random-text.tqx";
+    {
+        CTolvaneDoc fresh;
+        fresh.OnNewDocument();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        CArchive ar(&buffer, CArchive::store);
+        fresh.Serialize(ar);
+        for (const support::DamagedFile& f : support::DamagedBatchFiles(buffer.data())) {
+            if (f.name.rfind("random-text.tqx", 0) != 0)
+                continue;
+            QFile out(tqx);
+            if (!out.open(QIODevice::WriteOnly) || out.write(f.bytes) != f.bytes.size())
+                return false;
+            break;
+        }
+    }
+    Preview preview(SmallPhoto(work));
+    benchphotos::StallMeter meter;
+    if (!preview.doc.OnOpenDocument(tqx))
+        return false;
+    preview.doc.UpdateAllViews(nullptr, 3);
+    const bool ok = RunUntil([&] {
+        for (const auto& object : preview.doc.m_objects) {
+            const auto* text = dynamic_cast<const TextObject*>(object.get());
+            if (text && text->m_bEnabled && text->PicturesPending())
+                return false;
+        }
+        return !preview.view.IsBuilding();
+    });
+    g_stallMs = meter.Max();
+    return ok;
+}
+#endif
+
 struct Entry
 {
     std::string name;
@@ -381,6 +431,14 @@ std::vector<Entry> Entries(const Files& f)
     };
 }
 
+// The entries that need the tests' damaged files, when they are built.
+void AddTestFileEntries([[maybe_unused]] std::vector<Entry>& entries)
+{
+#ifdef DRAVIK_WITH_TEST_SUPPORT
+    entries.push_back({"open random-text .tqx, shown preview", QString(), OpenRandomText, {}, 1024, 0});
+#endif
+}
+
 // In the child: runs one entry and prints "ok seconds peak-kB".
 int RunEntry(const Entry& e)
 {
@@ -480,7 +538,8 @@ int main(int argc, char** argv)
             entry = std::atoi(argv[++i]);
     }
     const Files files = EnsureFiles(dir);
-    const std::vector<Entry> entries = Entries(files);
+    std::vector<Entry> entries = Entries(files);
+    AddTestFileEntries(entries);
     if (entry >= 0)
         return entry < int(entries.size()) ? RunEntry(entries[size_t(entry)]) : 1;
 
@@ -518,7 +577,8 @@ int main(int argc, char** argv)
         std::vector<std::string> peer = {"gm"};
         for (const QString& a : e.peer)
             peer.push_back(Fill(a, e.file, work.filePath(QString("peer%1").arg(i)), script));
-        const ChildResult gm = RunChild(peer);
+        // An entry without a peer command has no gm figures.
+        const ChildResult gm = e.peer.isEmpty() ? ChildResult{} : RunChild(peer);
         const double gmMb = gm.maxRssKb / 1024.0;
         const double mb = peakKb / 1024.0;
         const bool pass = ok && (e.limitMb <= 0 || mb <= e.limitMb) &&

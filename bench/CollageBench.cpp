@@ -312,9 +312,10 @@ int ExportChild(const QString& photosDir, const QString& out)
     Collage c(m);
     const auto start = Clock::now();
     c.AddAll(m);
-    // The photos on the canvas first, as a user exports them.
+    // The photos on the canvas first, as a user exports them. Blocking between the hand-overs:
+    // a spinning window thread would take the workers' CPU.
     while (c.view->GetCanvas()->LoadsPending() > 0)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double loadMs = Ms(start);
     const auto exportStart = Clock::now();
     const bool ok = c.view->GetCanvas()->Export(out);
@@ -344,7 +345,7 @@ void OpenAgainstLoads(Collage& c, const QString& pic, int rounds, const char* la
         const auto start = Clock::now();
         c.doc.OnOpenDocument(pic);
         while (canvas.LoadsPending() > 0)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         open.push_back(Ms(start));
         QApplication::processEvents();
         stalls.push_back(stall.Max());
@@ -582,7 +583,7 @@ int main(int argc, char** argv)
     {
         const QString pic = QDir(work.path()).filePath("twenty.pic");
         c.doc.OnSaveDocument(pic);
-        OpenAgainstLoads(c, pic, rounds, openOnly ? ", one core" : "");
+        OpenAgainstLoads(c, pic, rounds, ImageLibraryLimits::HardwareThreads() == 1 ? ", one core" : "");
         if (!openOnly && ImageLibraryLimits::HardwareThreads() > 1) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -84,31 +84,41 @@ void CornerPieces(const FrameDefinition& def, int fw, int fh, int cw, int ch, Co
     }
 }
 
-// Cuts rect out of picture. Sizes larger than the picture (a rectangle that
-// is inside out or reaches past the picture) are cut down to the part that
-// lies on it; false when nothing does.
-bool CutPiece(const Magick::Image& picture, const CRect& rect, Magick::Image& piece)
+// The part of a piece's source that lies on a picture of fw x fh: sizes larger than the
+// picture (a rectangle that is inside out or reaches past it) are cut down; none when the
+// piece is skipped or nothing of it lies on the picture.
+std::optional<CRect> OnPicture(const CRect& source, int fw, int fh)
 {
-    const int fw = static_cast<int>(picture.columns());
-    const int fh = static_cast<int>(picture.rows());
-    const CRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, fw),
-                  std::min(rect.bottom, fh)};
+    if (source.Width() == 0 || source.Height() == 0)
+        return std::nullopt;
+    const CRect r{std::max(source.left, 0), std::max(source.top, 0), std::min(source.right, fw),
+                  std::min(source.bottom, fh)};
     if (r.Width() <= 0 || r.Height() <= 0)
-        return false;
-    piece = picture;
-    piece.crop(Magick::Geometry(r.Width(), r.Height(), r.left, r.top));
-    piece.page(Magick::Geometry(0, 0, 0, 0));
-    // A crop stopped by the library's monitor leaves an empty picture.
-    return piece.columns() > 0 && piece.rows() > 0;
+        return std::nullopt;
+    return r;
+}
+
+int Columns(const Magick::Image& image)
+{
+    return static_cast<int>(image.columns());
+}
+
+int Rows(const Magick::Image& image)
+{
+    return static_cast<int>(image.rows());
 }
 
 // The piece at `source` out of the frame picture; none when it is skipped.
 std::optional<Magick::Image> Cut(const Magick::Image& framePicture, const CRect& source)
 {
-    if (source.Width() == 0 || source.Height() == 0)
+    const std::optional<CRect> r = OnPicture(source, Columns(framePicture), Rows(framePicture));
+    if (!r)
         return std::nullopt;
-    Magick::Image piece;
-    if (!CutPiece(framePicture, source, piece))
+    Magick::Image piece = framePicture;
+    piece.crop(Magick::Geometry(r->Width(), r->Height(), r->left, r->top));
+    piece.page(Magick::Geometry(0, 0, 0, 0));
+    // A crop stopped by the library's monitor leaves an empty picture.
+    if (piece.columns() == 0 || piece.rows() == 0)
         return std::nullopt;
     return piece;
 }
@@ -151,16 +161,6 @@ void DrawEdge(const Magick::Image& strip, const EdgePiece& edge, FrameBorder bor
     }
 }
 
-int Columns(const Magick::Image& image)
-{
-    return static_cast<int>(image.columns());
-}
-
-int Rows(const Magick::Image& image)
-{
-    return static_cast<int>(image.rows());
-}
-
 // Where the pieces go depends on the canvas alone; the picture's size only places the
 // sources, which are cut already.
 void DrawPieceEdges(const FramePieces& pieces, const FrameDefinition& def, Magick::Image& canvas)
@@ -183,6 +183,25 @@ void DrawPieceCorners(const FramePieces& pieces, const FrameDefinition& def, Mag
 }
 
 } // namespace
+
+FramePieceRects FramePieceSources(const FrameDefinition& def, QSize picture)
+{
+    EdgePiece edges[4];
+    CornerPiece corners[4];
+    EdgePieces(def, picture.width(), picture.height(), 0, 0, edges);
+    CornerPieces(def, picture.width(), picture.height(), 0, 0, corners);
+    FramePieceRects rects;
+    const auto toQRect = [&](const CRect& source) -> std::optional<QRect> {
+        if (const std::optional<CRect> r = OnPicture(source, picture.width(), picture.height()))
+            return r->toQRect();
+        return std::nullopt;
+    };
+    for (int i = 0; i < 4; ++i) {
+        rects.edges[i] = toQRect(edges[i].source);
+        rects.corners[i] = toQRect(corners[i].source);
+    }
+    return rects;
+}
 
 FramePieces CutFramePieces(const FrameDefinition& def, const Magick::Image& framePicture)
 {

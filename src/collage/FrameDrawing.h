@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QRect>
 #include <QSize>
 
 #include <Magick++.h>
@@ -17,6 +18,15 @@ struct FramePieces
     std::optional<Magick::Image> edges[4];
     std::optional<Magick::Image> corners[4];
 };
+
+// Where CutFramePieces cuts each piece out of a picture of `picture` size, as far as it lies
+// on it; none for a piece that is skipped.
+struct FramePieceRects
+{
+    std::optional<QRect> edges[4];
+    std::optional<QRect> corners[4];
+};
+FramePieceRects FramePieceSources(const FrameDefinition& def, QSize picture);
 
 // Cuts the pieces `def` names out of `framePicture`. Throws the image library's exceptions.
 FramePieces CutFramePieces(const FrameDefinition& def, const Magick::Image& framePicture);

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
 
 #include "collage/FrameDefinition.h"
 #include "collage/FrameFiles.h"
+#include "common/DecodeBudget.h"
 #include "common/ImageHelpers.h"
+#include "common/PngRowDecoder.h"
 #include "common/StringHelpers.h"
+#include "framework/ImageLibraryLimits.h"
+#include "framework/RegularFile.h"
 
 namespace {
 
@@ -58,6 +66,64 @@ std::string PieceKey(const FrameDefinition& def, const std::string& pathKey)
             key += FormatString(" %d", side);
     }
     return key;
+}
+
+enum class RowCut
+{
+    Done,
+    Stopped,
+    Whole, // the whole picture has to be decoded
+};
+
+// The pieces of a frame picture that is a plain PNG, read row by row: the whole picture is
+// never held. Anything the row reader does not read as the library would is left to the whole
+// decode, as are pieces that together hold no fewer pixels than the picture.
+RowCut CutPiecesFromRows(const FrameDefinition& def, const QString& path, FramePieces& pieces)
+{
+    QByteArray bytes;
+    if (RegularFile::Read(path, kBifPrefix, ImageLibraryLimits::kMaxPictureFileBytes, bytes) !=
+        RegularFile::Status::Ok)
+        return RowCut::Whole;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    const std::optional<PngRowDecoder::Header> header = PngRowDecoder::ReadHeader(data, size);
+    if (!header || header->interlaced)
+        return RowCut::Whole;
+    const FramePieceRects rects = FramePieceSources(def, header->size);
+    std::vector<QRect> regions;
+    std::vector<std::optional<Magick::Image>*> targets;
+    std::int64_t area = 0;
+    for (int i = 0; i < 4; ++i) {
+        for (auto [rect, target] : {std::pair{&rects.edges[i], &pieces.edges[i]},
+                                    std::pair{&rects.corners[i], &pieces.corners[i]}}) {
+            if (!*rect)
+                continue;
+            regions.push_back(**rect);
+            targets.push_back(target);
+            area += std::int64_t((*rect)->width()) * (*rect)->height();
+        }
+    }
+    // No piece at all still needs the picture to decode before the frame is drawn.
+    if (regions.empty() || area >= std::int64_t(header->size.width()) * header->size.height())
+        return RowCut::Whole;
+    // The pieces, one row of the file and the file itself.
+    const DecodeBudget::Lease lease =
+        DecodeBudget::Process().Acquire(area * DecodeBudget::PictureCost(QSize(1, 1)) +
+                                        std::int64_t(header->size.width()) * 4 + bytes.size());
+    if (!lease)
+        return RowCut::Stopped;
+    std::vector<Magick::Image> images;
+    switch (PngRowDecoder::DecodeRegions(data, size, regions, images)) {
+    case PngRowDecoder::Result::Ok:
+        break;
+    case PngRowDecoder::Result::Stopped:
+        return RowCut::Stopped;
+    default:
+        return RowCut::Whole;
+    }
+    for (std::size_t k = 0; k < images.size(); ++k)
+        *targets[k] = std::move(images[k]);
+    return RowCut::Done;
 }
 
 } // namespace
@@ -179,8 +245,9 @@ FramePictureCache::Picture FramePictureCache::Tiled(const std::string& pathKey, 
 }
 
 // Cut into pieces: the pieces keep the picture's own pixels and do not depend on the frame's
-// size. Pieces that would together hold more than the picture (sizes past the picture's own)
-// give way to the picture itself, cut as it is drawn.
+// size. A plain PNG is cut row by row; any other picture is decoded whole once and cut. Pieces
+// that would together hold more than the picture (sizes past the picture's own) give way to the
+// picture itself, cut as it is drawn.
 FramePictureCache::Picture FramePictureCache::Pieces(const FrameDefinition& def, const std::string& pathKey,
                                                      const QString& path)
 {
@@ -188,6 +255,17 @@ FramePictureCache::Picture FramePictureCache::Pieces(const FrameDefinition& def,
     if (Picture held = s_pieces[key].lock())
         return held;
     auto fresh = std::make_shared<FrameSource>();
+    FramePieces rowPieces;
+    switch (CutPiecesFromRows(def, path, rowPieces)) {
+    case RowCut::Done:
+        fresh->pieces = std::move(rowPieces);
+        s_pieces[key] = fresh;
+        return fresh;
+    case RowCut::Stopped:
+        return {};
+    case RowCut::Whole:
+        break;
+    }
     {
         Magick::Image picture;
         if (!DecodeWhole(path, picture))

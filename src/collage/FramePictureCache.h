@@ -13,7 +13,8 @@ struct FrameDefinition;
 
 // What frames are drawn from, decoded once and kept while someone holds it: the cache itself
 // keeps nothing alive. A frame cut into pieces keeps only its corner pieces and edge strips,
-// cut at the picture's own pixel size (one entry serves every size of photo). A repeated frame
+// cut at the picture's own pixel size (one entry serves every size of photo); a plain PNG is
+// cut row by row without ever holding the whole picture. A repeated frame
 // keeps the part of its picture that can show on a frame of the size asked for (with room to
 // grow). Only a picture stretched over the frame is held reduced: one at least twice the
 // frame's size on both sides is decoded through the reduced readers and shrunk to the frame,

@@ -68,14 +68,38 @@ SelectionView::Cell SelectionView::CellFor(int id, const QString& path, std::vec
         }
     }
     Cell cell{id, path, {}, false};
-    // The canvas decodes this photo on a worker: the cell is made when its picture arrives,
-    // not decoded a second time here.
-    if (PhotoTracker::IsLoading(path) && !PhotoTracker::FindDecoded(path, QSize(2 * kCell, 2 * kCell))) {
-        cell.waiting = true;
+    if (PhotoTracker::FindDecoded(path, QSize(2 * kCell, 2 * kCell))) {
+        MakeCell(cell, index);
         return cell;
     }
-    MakeCell(cell, index);
+    // The canvas decodes the photo on a worker (its tracker may be made only after this view
+    // has heard of the record): the cell is made when that picture arrives, not decoded a
+    // second time here. Cells that no tracker is loading for are made on the next turn.
+    cell.waiting = true;
+    if (!m_bResolveQueued) {
+        m_bResolveQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { ResolveWaiting(); }, Qt::QueuedConnection);
+    }
     return cell;
+}
+
+void SelectionView::ResolveWaiting()
+{
+    m_bResolveQueued = false;
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        Cell& cell = m_cells[i];
+        if (cell.waiting && !PhotoTracker::IsLoading(cell.path))
+            ShowCell(cell, static_cast<int>(i));
+    }
+}
+
+void SelectionView::ShowCell(Cell& cell, int index)
+{
+    MakeCell(cell, index);
+    // The same row again: its cell is drawn anew.
+    if (!cell.image.isNull() && index < m_wndList->Model()->Count())
+        m_wndList->Model()->SetRow(index, m_wndList->Model()->At(index));
 }
 
 void SelectionView::MakeCell(Cell& cell, int index)
@@ -95,11 +119,7 @@ void SelectionView::OnPhotoArrived(const QString& path)
         Cell& cell = m_cells[i];
         if (!cell.waiting || cell.path != path)
             continue;
-        const int index = static_cast<int>(i);
-        MakeCell(cell, index);
-        // The same row again: its cell is drawn anew.
-        if (!cell.image.isNull() && index < m_wndList->Model()->Count())
-            m_wndList->Model()->SetRow(index, m_wndList->Model()->At(index));
+        ShowCell(cell, static_cast<int>(i));
     }
 }
 

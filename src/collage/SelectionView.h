@@ -48,15 +48,20 @@ private:
         QImage image;         // null: the picture could not be read, or is on its way
         bool waiting = false; // for the canvas's tracker of the photo to get its picture
     };
-    // The cell of a record: the kept one when id and path match, else read now, or left
-    // waiting while the canvas decodes the photo.
+    // The cell of a record: the kept one when id and path match, else made from the canvas's
+    // copy of the photo, else left waiting.
     Cell CellFor(int id, const QString& path, std::vector<Cell>& kept, int index);
     // Makes the cell from the tracker's copy of the photo, or from the file.
     void MakeCell(Cell& cell, int index);
     // A tracker's picture of the photo at `path` arrived: the cells waiting for it are made.
     void OnPhotoArrived(const QString& path);
+    // Makes the waiting cells that no tracker is loading a picture for.
+    void ResolveWaiting();
+    // Makes the cell and draws its row again.
+    void ShowCell(Cell& cell, int index);
     void SetRowSelected(int row, bool selected);
 
     std::vector<Cell> m_cells; // row i's cell
     int m_arrivals = 0;        // this view's arrival listener
+    bool m_bResolveQueued = false;
 };

@@ -43,6 +43,10 @@ struct Pass
     std::uint64_t* sums; // outWidth x 7: the block row being averaged
     unsigned char* out;  // outWidth x outHeight x 4
     bool alpha;          // the file has an alpha channel or a transparent colour
+    // Instead of the averaging: each decoded row handed to this, and only 8-bit RGB and RGBA
+    // files read (their bytes are the library's own pixels, nothing converted).
+    void (*takeRow)(void* context, png_uint_32 y, const unsigned char* rgba);
+    void* context;
     png_structp png;
     png_infop info;
     int status;
@@ -168,6 +172,9 @@ int ReadShrunk(Pass* pass)
         png_error(pass->png, "unexpected header");
     const bool transparentColour = png_get_valid(pass->png, pass->info, PNG_INFO_tRNS) != 0;
     pass->alpha = (colour & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
+    if (pass->takeRow &&
+        (depth != 8 || transparentColour || (colour != PNG_COLOR_TYPE_RGB && colour != PNG_COLOR_TYPE_RGBA)))
+        png_error(pass->png, "not a plain 8-bit colour file");
 
     // Every kind to 8-bit RGBA.
     if (colour == PNG_COLOR_TYPE_PALETTE)
@@ -194,6 +201,10 @@ int ReadShrunk(Pass* pass)
             break;
         }
         png_read_row(pass->png, pass->row, nullptr);
+        if (pass->takeRow) {
+            pass->takeRow(pass->context, y, pass->row);
+            continue;
+        }
         AddRow(pass);
         if (++rowsInBlock == pass->factor || y + 1 == height) {
             EmitBlockRow(pass, outY++, rowsInBlock);
@@ -288,6 +299,90 @@ Result DecodeReduced(const unsigned char* data, std::size_t size, int factor, Ma
     } catch (const Magick::Exception&) {
         return Result::Failed;
     }
+    return Result::Ok;
+}
+
+namespace {
+
+struct Regions
+{
+    const std::vector<QRect>* rects;
+    std::vector<std::vector<unsigned char>>* pixels; // one RGBA buffer per rectangle
+};
+
+void TakeRegionRows(void* context, png_uint_32 y, const unsigned char* rgba)
+{
+    auto* regions = static_cast<Regions*>(context);
+    for (std::size_t i = 0; i < regions->rects->size(); ++i) {
+        const QRect& r = (*regions->rects)[i];
+        if (int(y) < r.top() || int(y) > r.bottom())
+            continue;
+        std::memcpy((*regions->pixels)[i].data() + std::size_t(int(y) - r.top()) * r.width() * 4,
+                    rgba + std::size_t(r.left()) * 4, std::size_t(r.width()) * 4);
+    }
+}
+
+} // namespace
+
+Result DecodeRegions(const unsigned char* data, std::size_t size, const std::vector<QRect>& regions,
+                     std::vector<Magick::Image>& out)
+{
+    const auto header = ReadHeader(data, size);
+    if (!header || header->interlaced)
+        return Result::Failed;
+    const std::int64_t w = header->size.width();
+    const std::int64_t h = header->size.height();
+    if (!ImageLibraryLimits::SurfaceAllowed(w, h))
+        return Result::Refused;
+    const QRect picture(0, 0, int(w), int(h));
+    for (const QRect& r : regions)
+        if (r.isEmpty() || !picture.contains(r))
+            return Result::Failed;
+
+    std::vector<unsigned char> row;
+    std::vector<std::vector<unsigned char>> pixels(regions.size());
+    try {
+        row.resize(std::size_t(w) * 4);
+        for (std::size_t i = 0; i < regions.size(); ++i)
+            pixels[i].resize(std::size_t(regions[i].width()) * regions[i].height() * 4);
+    } catch (const std::bad_alloc&) {
+        return Result::Refused;
+    }
+
+    Regions context{&regions, &pixels};
+    Pass pass{};
+    pass.data = data;
+    pass.size = size;
+    pass.width = png_uint_32(w);
+    pass.height = png_uint_32(h);
+    pass.row = row.data();
+    pass.takeRow = TakeRegionRows;
+    pass.context = &context;
+    const int status = ReadShrunk(&pass);
+    if (status == kStopped)
+        return Result::Stopped;
+    if (status != kOk)
+        return Result::Failed;
+
+    std::vector<Magick::Image> images;
+    try {
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            std::vector<unsigned char>& bytes = pixels[i];
+            const std::size_t count = std::size_t(regions[i].width()) * regions[i].height();
+            if (!pass.alpha)
+                for (std::size_t k = 0; k < count; ++k)
+                    std::memmove(&bytes[k * 3], &bytes[k * 4], 3);
+            Magick::Image piece;
+            piece.read(unsigned(regions[i].width()), unsigned(regions[i].height()),
+                       pass.alpha ? "RGBA" : "RGB", Magick::CharPixel, bytes.data());
+            piece.depth(8);
+            images.push_back(piece);
+            std::vector<unsigned char>().swap(bytes);
+        }
+    } catch (const Magick::Exception&) {
+        return Result::Failed;
+    }
+    out = std::move(images);
     return Result::Ok;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
+#include <QRect>
 #include <QSize>
 
 #include <Magick++.h>
@@ -38,5 +40,12 @@ enum class Result
 // any. Interlaced files are refused (Adam7 needs the whole picture). Looks at
 // the stop flag every few rows. `out` is changed only on Ok.
 Result DecodeReduced(const unsigned char* data, std::size_t size, int factor, Magick::Image& out);
+
+// Cuts `regions` (each non-empty and on the picture) out of the PNG in `data`, reading the rows
+// one at a time: memory is one row of the file plus the regions. Only 8-bit RGB and RGBA files
+// that are not interlaced are read (Failed otherwise), so each piece has exactly the pixels the
+// library's own reader gives there. `out` gets one picture per region, in order, only on Ok.
+Result DecodeRegions(const unsigned char* data, std::size_t size, const std::vector<QRect>& regions,
+                     std::vector<Magick::Image>& out);
 
 } // namespace PngRowDecoder

@@ -420,6 +420,12 @@ void AutoHideManager::SlideIn(QDockWidget* pane, bool activate)
         FocusTarget(pane)->setFocus(Qt::OtherFocusReason);
 }
 
+bool AutoHideManager::Busy() const
+{
+    return m_hoverTimer.isActive() || m_hideTimer.isActive() ||
+           (m_animation && m_animation->state() == QAbstractAnimation::Running);
+}
+
 void AutoHideManager::SlideOut(bool animate)
 {
     if (!m_slid)

@@ -62,6 +62,8 @@ public:
     // Slides the pane that is in out again; without animation at once.
     void SlideOut(bool animate = true);
     QDockWidget* SlidPane() const { return m_slid; }
+    // A hover, hide check or slide still to come (tests wait until there is none).
+    bool Busy() const;
     // Where a pane shows when slid in: along its side of the docking area.
     QRect SlideRect(const QDockWidget* pane) const;
 

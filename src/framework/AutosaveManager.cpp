@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QSettings>
 
 #include "framework/AfxMessageBox.h"
@@ -21,6 +20,7 @@
 #include "framework/CWinAppEx.h"
 #include "framework/PoolTask.h"
 #include "framework/RegularFile.h"
+#include "framework/SafeFileWrite.h"
 #include "framework/ThreadPriority.h"
 #include "framework/WorkerHook.h"
 
@@ -49,20 +49,13 @@ QString SlotName(int templateIndex, int docIndex, const CDocTemplate* tmpl)
 
 WorkerHook<AutosaveManager::WriteHook> g_writeHook;
 
-// Writer thread. A file that cannot be written keeps its old content (the
-// temporary is dropped): the next pass tries again.
+// Writer thread. A file that cannot be written keeps its old content: the
+// next pass tries again. A temporary that a killed run left is removed.
 void WriteWhole(const QString& path, const QByteArray& bytes)
 {
     if (const AutosaveManager::WriteHook hook = g_writeHook.Get())
         hook(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    WriteFileSafely(path, bytes, {}, SafeWriteMode::Document);
 }
 
 // Writer thread.

@@ -122,7 +122,7 @@ void SessionHandler::OnSessionQuit()
 {
     // The program's own quit comes after its window has closed.
     CWinAppEx* app = CWinAppEx::AfxGetApp();
-    if (!m_committed || !app || !app->m_pMainWnd || !app->m_pMainWnd->isVisible())
+    if (!m_committed || !m_quitWatcher || !app || !app->m_pMainWnd || !app->m_pMainWnd->isVisible())
         return;
     if (SavesAtSessionEnd() && m_autosave)
         m_autosave->SaveAtSessionEnd();

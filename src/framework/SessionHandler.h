@@ -17,9 +17,9 @@ class QGuiApplication;
 // only when its bit is set:
 // - restart: the session starts the program again with its session key
 //   (RestartIfRunning); without the bit it is never restarted;
-// - recovery / autosave at restart: when the session ends, the modified
-//   documents are written to recovery copies without asking (the session
-//   manager may refuse interaction), and they survive the quit;
+// - recovery / autosave at restart: when the session ends, the documents
+//   still modified (after the prompts, where the session lets the program
+//   ask) are written to recovery copies, and they survive the quit;
 // - reopening the previous files: the state recorded with the session's key
 //   is reopened when the session starts the program with it.
 // User-interface thread only (Qt's requests come on it); the autosave

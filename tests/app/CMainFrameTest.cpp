@@ -81,10 +81,24 @@ bool Near(const QColor& a, const QColor& b)
            std::abs(a.blue() - b.blue()) <= 6;
 }
 
-void Settle()
+// Every shown frame on screen with nothing of its auto-hide panes still to come (hover, hide
+// check, slide) and its docks placed: the state the checks after a change read.
+bool FramesQuiet()
 {
-    for (int i = 0; i < 3; ++i)
-        QApplication::processEvents();
+    return support::WaitFor([] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<CMainFrame*>(top);
+            if (!frame || !frame->isVisible())
+                continue;
+            const AutoHideManager* autoHide = frame->GetAutoHideManager();
+            if (!frame->windowHandle() || !frame->windowHandle()->isExposed() ||
+                (autoHide && autoHide->Busy()))
+                return false;
+            if (frame->layout())
+                frame->layout()->activate();
+        }
+        return true;
+    });
 }
 
 void Hover(QWidget* widget, bool inside)
@@ -130,7 +144,7 @@ public:
         frame->LoadFrame(IDR_MAINFRAME, nullptr);
         frame->ActivateFrame();
         theApp.m_pMainWnd = frame.get();
-        Settle();
+        EXPECT_TRUE(FramesQuiet());
     }
     ~OwnMainFrame()
     {
@@ -171,7 +185,7 @@ public:
         ASSERT_TRUE(theApp.InitInstance());
         ASSERT_NE(Frame(), nullptr);
         s_timing = AutoHideManager::SetTiming({0, 0, 0});
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
     }
     static void TearDownTestSuite()
     {
@@ -190,7 +204,7 @@ protected:
             pane->SetAutoHideMode(false);
         for (BPane* pane : frame->m_batchPanes)
             pane->SetAutoHideMode(false);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
     }
 
     static AutoHideManager::Timing s_timing;
@@ -275,7 +289,7 @@ TEST_F(FrameInUse, PinOffAndBackKeepsSideAndSize)
         EXPECT_TRUE(pane->Caption()->PinButton()->isVisible());
 
         ASSERT_TRUE(pane->SetAutoHideMode(true));
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         EXPECT_TRUE(pane->IsAutoHideMode());
         EXPECT_FALSE(pane->isVisible());
         EXPECT_FALSE(pane->Caption()->FloatButton()->isVisibleTo(pane));
@@ -291,7 +305,7 @@ TEST_F(FrameInUse, PinOffAndBackKeepsSideAndSize)
                   IsVertical(side) ? viewBefore.width() : viewBefore.height());
 
         ASSERT_TRUE(pane->SetAutoHideMode(false));
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         EXPECT_FALSE(pane->IsAutoHideMode());
         EXPECT_TRUE(pane->isVisible());
         EXPECT_EQ(frame->dockWidgetArea(pane), side);
@@ -307,7 +321,7 @@ TEST_F(FrameInUse, TabsOfOneSideShareTheStrip)
     AutoHideManager* autoHide = frame->GetAutoHideManager();
     // Both left in the collage mode: move the selection to the left first.
     frame->addDockWidget(Qt::LeftDockWidgetArea, frame->m_wndSelection.get());
-    Settle();
+    ASSERT_TRUE(FramesQuiet());
     ASSERT_TRUE(frame->m_wndPictureBrowser->SetAutoHideMode(true));
     ASSERT_TRUE(frame->m_wndSelection->SetAutoHideMode(true));
     AutoHideBar* bar = autoHide->Bar(Qt::LeftDockWidgetArea);
@@ -338,14 +352,14 @@ TEST_F(FrameInUse, SlidInPaneShowsOverTheViewAndGoesAgain)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.pane->SetAutoHideMode(true));
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         AutoHideTab* tab = autoHide->TabOf(c.pane);
 
         // A click on the tab: in, over the view, with the focus.
         frame->activateWindow();
         QApplication::setActiveWindow(frame);
         QTest::mouseClick(tab, Qt::LeftButton);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ASSERT_TRUE(c.pane->isVisible());
         EXPECT_EQ(autoHide->SlidPane(), c.pane);
         EXPECT_EQ(c.pane->geometry(), autoHide->SlideRect(c.pane));
@@ -360,10 +374,10 @@ TEST_F(FrameInUse, SlidInPaneShowsOverTheViewAndGoesAgain)
 
         // The pointer leaves, the focus stays inside: it stays until a click elsewhere.
         Hover(tab, false);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         EXPECT_TRUE(c.pane->isVisible());
         QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() / 2, view->height() / 2));
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         EXPECT_FALSE(c.pane->isVisible());
         EXPECT_EQ(autoHide->SlidPane(), nullptr);
         EXPECT_TRUE(tab->isVisible());
@@ -371,15 +385,15 @@ TEST_F(FrameInUse, SlidInPaneShowsOverTheViewAndGoesAgain)
         // Hovering the tab: in without the focus, out again once the pointer left.
         view->setFocus();
         Hover(tab, true);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         EXPECT_TRUE(c.pane->isVisible());
         EXPECT_FALSE(c.pane->IsActivePane());
         Hover(tab, false);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         EXPECT_FALSE(c.pane->isVisible());
 
         ASSERT_TRUE(c.pane->SetAutoHideMode(false));
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
     }
 }
 
@@ -417,9 +431,9 @@ TEST_F(FrameInUse, AutoHiddenPanesSurviveARestart)
         CMainFrame first;
         ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
         first.ActivateFrame();
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         first.resizeDocks({first.m_wndControlPanel.get()}, {180}, Qt::Horizontal);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ASSERT_TRUE(first.m_wndControlPanel->SetAutoHideMode(true));
         first.m_wndModeTab->setCurrentIndex(MODE_BATCH);
         ASSERT_TRUE(first.m_wndBatchList->SetAutoHideMode(true));
@@ -430,7 +444,7 @@ TEST_F(FrameInUse, AutoHiddenPanesSurviveARestart)
     CMainFrame second;
     ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
     second.ActivateFrame();
-    Settle();
+    ASSERT_TRUE(FramesQuiet());
     AutoHideManager* autoHide = second.GetAutoHideManager();
     EXPECT_TRUE(second.m_wndControlPanel->IsAutoHideMode());
     EXPECT_EQ(autoHide->SideOf(second.m_wndControlPanel.get()), Qt::RightDockWidgetArea);
@@ -442,7 +456,7 @@ TEST_F(FrameInUse, AutoHiddenPanesSurviveARestart)
     EXPECT_FALSE(second.m_wndPictureBrowser->IsAutoHideMode());
 
     ASSERT_TRUE(second.m_wndControlPanel->SetAutoHideMode(false));
-    Settle();
+    ASSERT_TRUE(FramesQuiet());
     EXPECT_EQ(second.dockWidgetArea(second.m_wndControlPanel.get()), Qt::RightDockWidgetArea);
     EXPECT_EQ(second.m_wndControlPanel->width(), 180);
 }
@@ -454,7 +468,7 @@ TEST_F(FrameInUse, WorkspaceWithoutOrWithDamagedAutoHideStillLoads)
         ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
         first.ActivateFrame();
         first.resize(870, 640);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         first.SaveWorkspaceState();
     }
     QByteArray header;
@@ -497,7 +511,7 @@ TEST_F(FrameInUse, WorkspaceWithoutOrWithDamagedAutoHideStillLoads)
         CMainFrame frame;
         ASSERT_TRUE(frame.LoadFrame(IDR_MAINFRAME, nullptr));
         frame.ActivateFrame();
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         EXPECT_EQ(frame.size(), QSize(870, 640));
         for (Pane* pane : frame.m_collagePanes) {
             EXPECT_FALSE(pane->IsAutoHideMode());
@@ -534,24 +548,37 @@ TEST_F(FrameInUse, PaneDockedOnANewSideKeepsAUsableSize)
         SCOPED_TRACE(c.name);
         const int before = ExtentAcross(c.pane, c.from);
         frame->addDockWidget(c.to, c.pane);
-        Settle();
-        ASSERT_EQ(frame->dockWidgetArea(c.pane), c.to);
         QWidget* central = frame->centralWidget();
-        const int room =
-            ExtentAcross(c.pane, c.to) + (IsVertical(c.to) ? central->width() : central->height());
-        const int least = std::min(c.own, room / 3);
-        EXPECT_GE(ExtentAcross(c.pane, c.to), least);
-        // Along its side, shared with other panes, it shows more than its caption.
-        int along = 0;
-        for (QDockWidget* dock : frame->findChildren<QDockWidget*>()) {
-            if (dock->isVisible() && frame->dockWidgetArea(dock) == c.to)
-                along += IsVertical(c.to) ? dock->height() : dock->width();
-        }
-        EXPECT_GE(IsVertical(c.to) ? c.pane->height() : c.pane->width(), std::min(c.own, along / 3));
-        EXPECT_GT(IsVertical(c.to) ? c.pane->height() : c.pane->width(), 2 * c.pane->Caption()->height());
+        auto across = [&] { return ExtentAcross(c.pane, c.to); };
+        auto least = [&] {
+            return std::min(c.own,
+                            (across() + (IsVertical(c.to) ? central->width() : central->height())) / 3);
+        };
+        auto lengthwise = [&] { return IsVertical(c.to) ? c.pane->height() : c.pane->width(); };
+        // Along its side, shared with other panes.
+        auto along = [&] {
+            int sum = 0;
+            for (QDockWidget* dock : frame->findChildren<QDockWidget*>()) {
+                if (dock->isVisible() && frame->dockWidgetArea(dock) == c.to)
+                    sum += IsVertical(c.to) ? dock->height() : dock->width();
+            }
+            return sum;
+        };
+        // The pane takes a usable size once the new side has placed it.
+        ASSERT_TRUE(FramesQuiet());
+        EXPECT_TRUE(support::WaitFor([&] {
+            return across() >= least() && lengthwise() >= std::min(c.own, along() / 3) &&
+                   lengthwise() > 2 * c.pane->Caption()->height();
+        }));
+        ASSERT_EQ(frame->dockWidgetArea(c.pane), c.to);
+        EXPECT_GE(across(), least());
+        // It shows more than its caption.
+        EXPECT_GE(lengthwise(), std::min(c.own, along() / 3));
+        EXPECT_GT(lengthwise(), 2 * c.pane->Caption()->height());
         frame->addDockWidget(c.from, c.pane);
         frame->resizeDocks({c.pane}, {before}, IsVertical(c.from) ? Qt::Horizontal : Qt::Vertical);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
+        EXPECT_TRUE(support::WaitFor([&] { return ExtentAcross(c.pane, c.from) == before; }));
         EXPECT_EQ(ExtentAcross(c.pane, c.from), before);
     }
 }
@@ -562,9 +589,9 @@ TEST_F(FrameInUse, PaneFloatedAndDockedAgainKeepsAUsableSize)
     BatchListPane* pane = frame->m_wndSelection.get();
     pane->setFloating(true);
     pane->resize(300, 40); // small while floating
-    Settle();
+    ASSERT_TRUE(FramesQuiet());
     pane->setFloating(false);
-    Settle();
+    ASSERT_TRUE(FramesQuiet());
     ASSERT_EQ(frame->dockWidgetArea(pane), Qt::TopDockWidgetArea);
     const int room = pane->height() + frame->centralWidget()->height();
     EXPECT_GE(pane->height(), std::min(100, room / 3));
@@ -582,7 +609,7 @@ TEST_F(FrameInUse, SlideAnimatesToItsPlaceAndOutOfSight)
     ASSERT_TRUE(pane->SetAutoHideMode(true));
     autoHide->SlideIn(pane); // at once, before the strip has been laid out
     EXPECT_TRUE(pane->isVisible());
-    Settle();
+    ASSERT_TRUE(FramesQuiet());
     const QRect target = autoHide->SlideRect(pane);
     EXPECT_TRUE(waitUntil([&] { return pane->pos() == target.topLeft(); }))
         << pane->pos().x() << "," << pane->pos().y() << " vs " << target.x() << "," << target.y()
@@ -690,38 +717,38 @@ TEST_F(FrameInUse, AutoHiddenPaneStaysReachableAfterOthersTabFloatAndDockAgain)
         CMainFrame first;
         ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
         first.ActivateFrame();
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         AutoHideManager* autoHide = first.GetAutoHideManager();
         ControlPane* control = first.m_wndControlPanel.get();
         PictureSelectionPane* browser = first.m_wndPictureBrowser.get();
         // The Control Panel dropped onto the Selection: one tab group.
         first.tabifyDockWidget(first.m_wndSelection.get(), control);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         QTest::mouseClick(control->Caption()->FloatButton(), Qt::LeftButton);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ASSERT_TRUE(control->isFloating());
         QTest::mouseClick(browser->Caption()->PinButton(), Qt::LeftButton);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ASSERT_TRUE(browser->IsAutoHideMode());
         // A double-click on the floating caption docks it back as a tab, once
         // the click has ended (QTest's double-click leaves the button down).
         QTest::mouseDClick(control->Caption(), Qt::LeftButton, {}, QPoint(20, 8));
         QTest::mouseRelease(control->Caption(), Qt::LeftButton, {}, QPoint(20, 8));
         ASSERT_TRUE(support::WaitFor([&] { return !control->isFloating(); }));
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ASSERT_FALSE(control->isFloating());
         ASSERT_TRUE(first.tabifiedDockWidgets(control).contains(first.m_wndSelection.get()));
 
         first.activateWindow();
         QApplication::setActiveWindow(&first);
         Hover(autoHide->TabOf(browser), true);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ExpectSlidInOverTheView(first, browser);
         Hover(autoHide->TabOf(browser), false);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ASSERT_FALSE(browser->isVisible());
         QTest::mouseClick(autoHide->TabOf(browser), Qt::LeftButton);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ExpectSlidInOverTheView(first, browser);
         first.SaveWorkspaceState();
     }
@@ -729,12 +756,12 @@ TEST_F(FrameInUse, AutoHiddenPaneStaysReachableAfterOthersTabFloatAndDockAgain)
     CMainFrame second;
     ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
     second.ActivateFrame();
-    Settle();
+    ASSERT_TRUE(FramesQuiet());
     PictureSelectionPane* browser = second.m_wndPictureBrowser.get();
     ASSERT_TRUE(browser->IsAutoHideMode());
     EXPECT_TRUE(second.tabifiedDockWidgets(second.m_wndControlPanel.get()).contains(second.m_wndSelection.get()));
     Hover(second.GetAutoHideManager()->TabOf(browser), true);
-    Settle();
+    ASSERT_TRUE(FramesQuiet());
     ExpectSlidInOverTheView(second, browser);
 }
 
@@ -749,11 +776,11 @@ TEST_F(FrameInUse, FloatingPaneComesBackAboveTheFrameWhereAndAsLarge)
         CMainFrame first;
         ASSERT_TRUE(first.LoadFrame(IDR_MAINFRAME, nullptr));
         first.ActivateFrame();
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ControlPane* control = first.m_wndControlPanel.get();
         QTest::mouseClick(control->Caption()->FloatButton(), Qt::LeftButton);
         control->setGeometry(left);
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         ASSERT_EQ(control->geometry(), left);
         first.SaveWorkspaceState();
     }
@@ -785,7 +812,7 @@ TEST_F(FrameInUse, FloatingPaneComesBackAboveTheFrameWhereAndAsLarge)
         ASSERT_TRUE(second.LoadFrame(IDR_MAINFRAME, nullptr));
         second.ActivateFrame();
         ASSERT_TRUE(support::WaitFor([&] { return control->isVisible(); }));
-        Settle();
+        ASSERT_TRUE(FramesQuiet());
         EXPECT_TRUE(control->isFloating());
         EXPECT_TRUE(frameShownFirst) << "shown before the frame, it would come up beneath it";
         EXPECT_TRUE(control->windowFlags().testFlag(Qt::Tool));

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QSettings>
 #include <QTimer>
@@ -25,15 +26,28 @@
 #include "framework/FileDialog.h"
 #include "res/ResourceIds.h"
 #include "support/Screenshots.h"
+#include "support/Wait.h"
 
 namespace {
 
 const unsigned kLooks[] = {205, 206, 207, 208, 209, 210, 215, 216, 217, 218, 219};
 
-void Settle()
+// The widget's window on screen and, for the frame, nothing of its auto-hide panes still to
+// come and its docks placed: what a screenshot is to show.
+bool ReadyToShoot(QWidget& widget)
 {
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
+    return support::WaitFor([&] {
+        QWidget* window = widget.window();
+        if (!window->windowHandle() || !window->windowHandle()->isExposed())
+            return false;
+        if (auto* frame = qobject_cast<CMainFrame*>(window)) {
+            if (frame->GetAutoHideManager() && frame->GetAutoHideManager()->Busy())
+                return false;
+            if (frame->layout())
+                frame->layout()->activate();
+        }
+        return true;
+    });
 }
 
 CMainFrame* Frame()
@@ -55,7 +69,8 @@ TEST(FrameScreenshots, EveryLookAndThePanesInUse)
     ASSERT_TRUE(theApp.InitInstance());
     CMainFrame* frame = Frame();
     frame->resize(1000, 680);
-    Settle();
+    ASSERT_TRUE(support::WaitFor([&] { return frame->size() == QSize(1000, 680); }));
+    ASSERT_TRUE(ReadyToShoot(*frame));
 
     for (unsigned look : kLooks) {
         const QString prefix = QStringLiteral("look-%1-").arg(look);
@@ -63,12 +78,12 @@ TEST(FrameScreenshots, EveryLookAndThePanesInUse)
         frame->activateWindow();
         QApplication::setActiveWindow(frame);
         frame->GetActiveView()->setFocus();
-        Settle();
+        ASSERT_TRUE(ReadyToShoot(*frame));
         support::SaveScreenshot(*frame, prefix + "main");
 
         CAboutDlg about(frame);
         about.show();
-        Settle();
+        ASSERT_TRUE(ReadyToShoot(about));
         support::SaveScreenshot(about, prefix + "about");
         about.hide();
 
@@ -79,11 +94,11 @@ TEST(FrameScreenshots, EveryLookAndThePanesInUse)
         SetUpFileDialog(open, request);
         open.resize(640, 420);
         open.show();
-        Settle();
+        ASSERT_TRUE(ReadyToShoot(open));
         support::SaveScreenshot(open, prefix + "open");
         if (auto* types = open.findChild<QComboBox*>("fileTypeCombo")) {
             types->showPopup();
-            Settle();
+            ASSERT_TRUE(ReadyToShoot(*types->view()->window()));
             support::SaveScreenshot(*types->view()->window(), prefix + "open-types");
             types->hidePopup();
         }
@@ -91,17 +106,18 @@ TEST(FrameScreenshots, EveryLookAndThePanesInUse)
 
         frame->m_wndControlPanel->setFloating(true);
         frame->m_wndControlPanel->resize(220, 360);
-        Settle();
+        ASSERT_TRUE(support::WaitFor([&] { return frame->m_wndControlPanel->size() == QSize(220, 360); }));
+        ASSERT_TRUE(ReadyToShoot(*frame->m_wndControlPanel));
         support::SaveScreenshot(*frame->m_wndControlPanel, prefix + "floating");
         frame->m_wndControlPanel->setFloating(false);
         frame->resizeDocks({frame->m_wndControlPanel.get()}, {150}, Qt::Horizontal);
-        Settle();
+        ASSERT_TRUE(ReadyToShoot(*frame));
 
         // The focused pane's caption.
         frame->activateWindow();
         QApplication::setActiveWindow(frame);
         frame->m_wndSelection->setFocus();
-        Settle();
+        ASSERT_TRUE(ReadyToShoot(*frame));
         support::SaveScreenshot(*frame, prefix + "focus");
     }
 
@@ -111,20 +127,20 @@ TEST(FrameScreenshots, EveryLookAndThePanesInUse)
         AutoHideManager* autoHide = frame->GetAutoHideManager();
         frame->m_wndPictureBrowser->SetAutoHideMode(true);
         frame->m_wndControlPanel->SetAutoHideMode(true);
-        Settle();
+        ASSERT_TRUE(ReadyToShoot(*frame));
         support::SaveScreenshot(*frame, prefix + "tabs");
         frame->activateWindow();
         QApplication::setActiveWindow(frame);
         autoHide->SlideIn(frame->m_wndPictureBrowser.get(), true);
-        Settle();
+        ASSERT_TRUE(ReadyToShoot(*frame));
         support::SaveScreenshot(*frame, prefix + "left-slid");
         autoHide->SlideIn(frame->m_wndControlPanel.get(), true);
-        Settle();
+        ASSERT_TRUE(ReadyToShoot(*frame));
         support::SaveScreenshot(*frame, prefix + "right-slid");
         autoHide->SlideOut(false);
         frame->m_wndPictureBrowser->SetAutoHideMode(false);
         frame->m_wndControlPanel->SetAutoHideMode(false);
-        Settle();
+        ASSERT_TRUE(ReadyToShoot(*frame));
     }
 
     frame->OnCommand(ID_VIEW_APPLOOK_OFF_2007_BLUE);
@@ -132,10 +148,10 @@ TEST(FrameScreenshots, EveryLookAndThePanesInUse)
     auto* office = qobject_cast<QMenu*>(blue->parent());
     auto* looks = qobject_cast<QMenu*>(office->parent());
     looks->popup(frame->mapToGlobal(QPoint(120, 60)));
-    Settle();
+    ASSERT_TRUE(ReadyToShoot(*looks));
     support::SaveScreenshot(*looks, "look-menu");
     office->popup(frame->mapToGlobal(QPoint(320, 160)));
-    Settle();
+    ASSERT_TRUE(ReadyToShoot(*office));
     support::SaveScreenshot(*office, "look-menu-office2007");
     office->hide();
     looks->hide();

@@ -132,6 +132,57 @@ TEST(FramePictureCache, PiecesAndTilesDrawAsTheWholePicture)
         }
 }
 
+// Pieces read row by row from a plain PNG, and those cut from any other picture decoded whole,
+// are the whole picture's.
+TEST(FramePictureCache, PiecesOfEveryKindOfPicture)
+{
+    struct Format
+    {
+        const char* name;
+        const char* encoding;
+        void (*adjust)(Magick::Image&);
+    };
+    const Format formats[] = {
+        {"rgba8", "PNG", [](Magick::Image&) {}},
+        {"rgb8", "PNG", [](Magick::Image& p) { p.matte(false); }},
+        {"rgba16", "PNG",
+         [](Magick::Image& p) {
+             p.depth(16);
+             p.gamma(1.3);
+         }},
+        {"gray8", "PNG",
+         [](Magick::Image& p) {
+             p.matte(false);
+             p.type(Magick::GrayscaleType);
+         }},
+        {"palette", "PNG",
+         [](Magick::Image& p) {
+             p.matte(false);
+             p.quantizeColors(64);
+             p.quantize();
+         }},
+        {"interlaced", "PNG", [](Magick::Image& p) { p.interlaceType(Magick::LineInterlace); }},
+        {"tiff", "TIFF", [](Magick::Image&) {}},
+    };
+    const Magick::Image photo = support::PhotoLike(48, 36);
+    for (const Format& format : formats) {
+        QTemporaryDir dir;
+        Magick::Image picture = MarkedPicture(280, 240);
+        format.adjust(picture);
+        // Written at the picture's own depth.
+        picture.magick(format.encoding);
+        Magick::Blob blob;
+        picture.write(&blob);
+        support::WriteFile(dir.filePath("f.bif"),
+                           QByteArray("BIF1") + QByteArray(static_cast<const char*>(blob.data()),
+                                                           static_cast<qsizetype>(blob.length())));
+        support::WriteFile(dir.filePath("f.psi"), QByteArray("frame_file=f.png\n") + kKinds[2].lines);
+        FrameDefinition def;
+        ASSERT_TRUE(ReadFrameDefinition(def, dir.filePath("f.psi").toStdString()));
+        ExpectSamePixels(CachedFramed(def, photo), PlainFramed(def, photo), format.name);
+    }
+}
+
 // A frame cut into pieces keeps only its pieces; a repeated one only what can show.
 TEST(FramePictureCache, KeepsOnlyWhatCanBeDrawn)
 {

@@ -102,7 +102,7 @@ protected:
         return [this] { other.grabMouse(); };
     }
     // The steps after the ending have run by now: only the other window's grab is left.
-    void Settle()
+    void ReleaseOtherGrab()
     {
         if (QWidget::mouseGrabber() == &other)
             other.releaseMouse();
@@ -161,7 +161,7 @@ TEST_P(PhotoTrackerMoveCancel, EndsTheMove)
                                 : std::string(GetParam().name) == "right" ? RightButton(450, 330)
                                                                           : GrabElsewhere();
     PressAndRun(host, {400, 300}, {Move(450, 330), [&] { liveX = Item().x; }, end, Move(500, 360)});
-    Settle();
+    ReleaseOtherGrab();
     EXPECT_EQ(liveX, 450) << "the centre follows the mouse live";
     if (GetParam().restores) {
         EXPECT_EQ(t->m_rect, before);
@@ -245,7 +245,7 @@ TEST_P(PhotoTrackerRotateEnd, KeepsOrRestoresTheAngle)
     int live = 0;
     PressAndRun(host, {handle.left + 4, handle.top + 4},
                 {Move(500, 300), [&] { live = Item().rotation; }, end, Move(400, 400)});
-    Settle();
+    ReleaseOtherGrab();
     EXPECT_EQ(live, 90);
     EXPECT_EQ(Item().rotation, GetParam().angle);
     EXPECT_EQ(host.LastResult(), GetParam().result);

@@ -75,10 +75,13 @@ bool PhotoObject::LoadImage(const std::string& path, Refused onRefused)
     TakePicture(path, full);
     // Only decoding the data tells whether the picture can be read: done now
     // rather than at the first paint, so that a choice is confirmed or taken
-    // back whether the overlay is shown or not. About a screen's worth serves
-    // the paints to come.
+    // back whether the overlay is shown or not. Asked as the preview it was
+    // last shown in will ask, so that its next paint is served by this copy;
+    // never shown yet, about a screen's worth.
+    QWidget* shownIn = m_repaint;
     const QScreen* screen = QGuiApplication::primaryScreen();
-    RequestCopy(full, screen ? screen->size() : QSize(1920, 1080), nullptr);
+    const QSize bound = shownIn ? shownIn->size() : screen ? screen->size() : QSize(1920, 1080);
+    RequestCopy(full, bound, shownIn);
     return true;
 }
 

@@ -144,7 +144,7 @@ TEST_F(CTextDlgTest, RefusedKeyNeverReachesTheSizeBox)
 {
     QStringList held;
     QObject::connect(dlg->m_cbSize->lineEdit(), &QLineEdit::textChanged,
-                     [&](const QString& t) { held << t; });
+                     [&](const QString& t) { held << QString(t.constData(), t.size()); });
     struct Case
     {
         const char* name;

@@ -1,4 +1,3 @@
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -133,10 +132,13 @@ TEST(PhotoObjectCopy, CopyIsReducedToWhatIsShown)
     QTemporaryDir dir;
     const std::string big = WriteSolid(dir, "big.png", 2400, 1600, "blue");
     const std::thread::id ui = std::this_thread::get_id();
-    // Written by the decoding threads: a superseded decode may run beside the newest.
-    std::atomic<std::thread::id> decodedOn{ui};
-    support::ScopedHook hook(&PhotoCopyLoader::Decoder::SetHookForTesting,
-                             [&](const QString&) { decodedOn = std::this_thread::get_id(); });
+    // A choice's own decode and a paint's may overlap: the record is locked.
+    std::mutex decodedMutex;
+    std::thread::id decodedOn = ui;
+    support::ScopedHook hook(&PhotoCopyLoader::Decoder::SetHookForTesting, [&](const QString&) {
+        const std::lock_guard<std::mutex> lock(decodedMutex);
+        decodedOn = std::this_thread::get_id();
+    });
     struct Case
     {
         const char* what;
@@ -161,7 +163,10 @@ TEST(PhotoObjectCopy, CopyIsReducedToWhatIsShown)
         EXPECT_GE(copy.height(), c.atLeast.height()) << c.what;
         EXPECT_LT(copy.width(), c.below.width()) << c.what;
         EXPECT_LT(copy.height(), c.below.height()) << c.what;
-        EXPECT_NE(decodedOn.load(), ui) << c.what;
+        {
+            const std::lock_guard<std::mutex> lock(decodedMutex);
+            EXPECT_NE(decodedOn, ui) << c.what;
+        }
         EXPECT_EQ(QColor(Paint(photo, c.device, QPoint(10, 10))), QColor(Qt::blue)) << c.what;
         EXPECT_TRUE(support::WaitFor([&] { return photo.CopyDecodersIdle(); }));
     }

@@ -1,5 +1,7 @@
 #include "browser/support/BrowserFixtures.h"
 
+#include <atomic>
+
 #include <QFileSystemModel>
 #include <QTreeView>
 
@@ -20,18 +22,21 @@ QString WritePicture(const QString& folder, const QString& name, int width, int 
 
 namespace {
 
-ProgressLog* g_log = nullptr;
-MagickLib::MonitorHandler g_previous = nullptr;
+// Read by the decoding threads while the test's thread puts the log in place.
+std::atomic<ProgressLog*> g_log{nullptr};
+std::atomic<MagickLib::MonitorHandler> g_previous{nullptr};
 thread_local bool t_watching = false;
 
 unsigned int RecordProgress(const char* text, const MagickLib::magick_int64_t quantum,
                             const MagickLib::magick_uint64_t span, MagickLib::ExceptionInfo* exception)
 {
-    if (t_watching && g_log) {
-        const std::lock_guard<std::mutex> lock(g_log->mutex);
-        g_log->reports.push_back({QString::fromUtf8(text ? text : ""), quantum, span});
+    ProgressLog* log = g_log;
+    if (t_watching && log) {
+        const std::lock_guard<std::mutex> lock(log->mutex);
+        log->reports.push_back({QString::fromUtf8(text ? text : ""), quantum, span});
     }
-    return g_previous ? g_previous(text, quantum, span, exception) : MagickPass;
+    const MagickLib::MonitorHandler previous = g_previous;
+    return previous ? previous(text, quantum, span, exception) : MagickPass;
 }
 
 } // namespace
