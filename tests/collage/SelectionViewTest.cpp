@@ -92,6 +92,9 @@ TEST_F(SelectionViewTest, CellComesFromTheCanvasCopyOfThePhoto)
 // of decoding the photo a second time on the window thread.
 TEST_F(SelectionViewTest, CellOfAPhotoOnItsWayIsMadeWhenItsPictureArrives)
 {
+    // As in the main window, this view hears of a record before the canvas makes its tracker.
+    doc.RemoveView(view.get());
+    doc.AddView(view.get());
     const int a = AddPhoto(Solid("a.png", {0, 255, 0, 255}), 400, 300);
     std::mutex mutex;
     std::condition_variable changed;
