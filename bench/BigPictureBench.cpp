@@ -4,18 +4,18 @@
 // folder of four 10000 x 10000 PNGs, and, with windows (offscreen), the
 // full-screen window showing the 16384^2 PNG, a batch settings file whose
 // picture overlay is that PNG opened under a shown preview, the same PNG
-// chosen as an overlay picture, a conversion stamping it, and in the collage
-// mode the PNG dropped on the canvas, chosen as the background, and a collage
-// file of 20 camera-like photos opened (each until shown, the selection pane's
-// cells included). Entries with a
-// window also give the user-interface thread's longest stall (a 1-ms timer).
-// Built with the tests, it also opens the tests' damaged random-text batch
-// file (every filter on, five short random texts at 500 points, shadowed and
-// blurred) under a shown preview until its text pictures have come.
-// The
-// files: PNGs of 16384^2 (at the pixel limit) and 10000^2 with smooth ramps
-// (a few hundred KB each, as such files come), a 100-megapixel camera-like
-// JPEG.
+// chosen as an overlay picture, a conversion stamping it, the PNG added to
+// the batch list and previewed before another photo is selected, Convert All
+// right after adding it, and in the collage mode the PNG dropped on the
+// canvas, chosen as the background, and a collage file of 20 camera-like
+// photos opened (each until shown, the selection pane's cells included).
+// Entries with a window also give the user-interface thread's longest stall
+// (a 1-ms timer). Built with the tests, it also opens the tests' damaged
+// random-text batch file (every filter on, five short random texts at 500
+// points, shadowed and blurred) under a shown preview until its text pictures
+// have come. The files: PNGs of 16384^2 (at the pixel limit) and 10000^2 with
+// smooth ramps (a few hundred KB each, as such files come), a 100-megapixel
+// camera-like JPEG.
 //
 //   BigPictureBench [--dir DIR] [--only SUBSTRING]
 //
@@ -56,7 +56,9 @@
 
 #include "batch/CTolvaneDoc.h"
 #include "batch/CTolvaneView.h"
+#include "batch/CProgressDlg.h"
 #include "batch/ConversionJob.h"
+#include "batch/ConversionThread.h"
 #include "batch/ConvertFile.h"
 #include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
@@ -234,6 +236,54 @@ bool ConvertWithOverlay(const QString& png, const QString& work)
     const QString source = SmallPhoto(work);
     const std::unique_ptr<ConversionJob> job = ConversionJob::Take(doc, work, false);
     return bool(ConvertFile(".jpg", *job, source.toStdString(), work.toStdString(), 90));
+}
+
+// As the batch list's Add does: the picture becomes the current photo, joins
+// the list and the preview is refreshed.
+void AddToList(CTolvaneDoc& doc, const QString& file)
+{
+    doc.m_strCurrent = file;
+    doc.m_batchList.append(file);
+    doc.UpdateAllViews(nullptr, 3 /* refresh the preview */);
+}
+
+// The 16384^2 PNG added to the list and previewed, then another photo
+// selected: the big preview goes while the window keeps running.
+bool AddAndSwitch(const QString& png, const QString& work)
+{
+    const QString small = SmallPhoto(work);
+    Preview preview(small);
+    benchphotos::StallMeter meter;
+    AddToList(preview.doc, png);
+    bool ok = RunUntil([&] { return !preview.view.IsBuilding(); }) && preview.view.ImageWidth() == 16384;
+    preview.doc.m_strCurrent = small;
+    preview.doc.UpdateAllViews(nullptr, 3);
+    ok = ok && RunUntil([&] { return !preview.view.IsBuilding(); }) && preview.view.ImageWidth() == 1600;
+    g_stallMs = meter.Max();
+    return ok;
+}
+
+// Convert All pressed right after adding the 16384^2 PNG, while its preview
+// is being built and then shown.
+bool ConvertRightAfterAdding(const QString& png, const QString& work)
+{
+    Preview preview(SmallPhoto(work));
+    benchphotos::StallMeter meter;
+    AddToList(preview.doc, png);
+    std::unique_ptr<ConversionJob> job = ConversionJob::Take(preview.doc, work, false);
+    job->m_strExt = ".jpg";
+    job->m_nQuality = 90;
+    CProgressDlg dialog;
+    dialog.Create();
+    QObject receiver;
+    bool finished = false;
+    ConversionThread thread;
+    thread.Start(std::move(job), &dialog, &receiver, [&] { finished = true; });
+    bool ok = RunUntil([&] { return finished && !preview.view.IsBuilding(); });
+    thread.Join();
+    ok = ok && thread.m_nTotal == 1 && thread.m_failed.isEmpty() && preview.view.ImageWidth() == 16384;
+    g_stallMs = meter.Max();
+    return ok;
 }
 
 bool FullScreen(const QString& file, const QString&)
@@ -481,6 +531,13 @@ std::vector<Entry> Entries(const Files& f)
          f.png16k,
          ConvertWithOverlay,
          {"convert", "%IN", "-resize", "400x400!", "%OUT.png"},
+         3072,
+         0},
+        {"batch list add + preview + switch", f.png16k, AddAndSwitch, screenPeer, 1024, 0},
+        {"Convert All right after adding",
+         f.png16k,
+         ConvertRightAfterAdding,
+         {"convert", "%IN", "-quality", "90", "%OUT.jpg"},
          3072,
          0},
         {"canvas drop, 16384^2 png", f.png16k, CanvasDrop, screenPeer, 1024, 0},
