@@ -4,15 +4,18 @@
 // folder of four 10000 x 10000 PNGs, and, with windows (offscreen), the
 // full-screen window showing the 16384^2 PNG, a batch settings file whose
 // picture overlay is that PNG opened under a shown preview, the same PNG
-// chosen as an overlay picture, and a conversion stamping it. Entries with a
-// window also give the user-interface thread's longest stall (a 1-ms timer).
-// Built with the tests, it also opens the tests' damaged random-text batch
-// file (every filter on, five short random texts at 500 points, shadowed and
-// blurred) under a shown preview until its text pictures have come.
-// The
-// files: PNGs of 16384^2 (at the pixel limit) and 10000^2 with smooth ramps
-// (a few hundred KB each, as such files come), a 100-megapixel camera-like
-// JPEG.
+// chosen as an overlay picture, a conversion stamping it, the PNG added to
+// the batch list and previewed before another photo is selected, Convert All
+// right after adding it, and in the collage mode the PNG dropped on the
+// canvas, chosen as the background, and a collage file of 20 camera-like
+// photos opened (each until shown, the selection pane's cells included).
+// Entries with a window also give the user-interface thread's longest stall
+// (a 1-ms timer). Built with the tests, it also opens the tests' damaged
+// random-text batch file (every filter on, five short random texts at 500
+// points, shadowed and blurred) under a shown preview until its text pictures
+// have come. The files: PNGs of 16384^2 (at the pixel limit) and 10000^2 with
+// smooth ramps (a few hundred KB each, as such files come), a 100-megapixel
+// camera-like JPEG.
 //
 //   BigPictureBench [--dir DIR] [--only SUBSTRING]
 //
@@ -24,6 +27,7 @@
 // full decode or conversion for the others. Files are made on the first run
 // (DIR defaults to big-pictures next to the executable) and reused.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -39,8 +43,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -49,14 +56,23 @@
 
 #include "batch/CTolvaneDoc.h"
 #include "batch/CTolvaneView.h"
+#include "batch/CProgressDlg.h"
 #include "batch/ConversionJob.h"
+#include "batch/ConversionThread.h"
 #include "batch/ConvertFile.h"
 #include "batch/overlays/PhotoObject.h"
 #include "batch/overlays/TextObject.h"
 #include "browser/BFolderView.h"
 #include "browser/BThumbnailView.h"
 #include "browser/FullscreenWnd.h"
+#include "collage/CZarnovaDoc.h"
+#include "collage/CZarnovaView.h"
+#include "collage/Canvas.h"
+#include "collage/CollageHint.h"
+#include "collage/PhotoTracker.h"
+#include "collage/SelectionView.h"
 #include "common/ImageHelpers.h"
+#include "common/PictureDragData.h"
 #include "common/ThumbnailList.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
@@ -83,6 +99,7 @@ const QSize kScreen(1920, 1080);
 struct Files
 {
     QString png16k, png10k, jpeg100, folder4;
+    QStringList camera; // 20 camera-like photos
 };
 
 Files EnsureFiles(const QString& dir)
@@ -107,6 +124,7 @@ Files EnsureFiles(const QString& dir)
         ensure(copy, 10000 + unsigned(i)); // distinct files
     }
     f.jpeg100 = benchphotos::EnsurePhotos(dir + "/jpeg", 1, 12000, 8400).first();
+    f.camera = benchphotos::EnsurePhotos(dir + "/camera", 20);
     return f;
 }
 
@@ -220,6 +238,54 @@ bool ConvertWithOverlay(const QString& png, const QString& work)
     return bool(ConvertFile(".jpg", *job, source.toStdString(), work.toStdString(), 90));
 }
 
+// As the batch list's Add does: the picture becomes the current photo, joins
+// the list and the preview is refreshed.
+void AddToList(CTolvaneDoc& doc, const QString& file)
+{
+    doc.m_strCurrent = file;
+    doc.m_batchList.append(file);
+    doc.UpdateAllViews(nullptr, 3 /* refresh the preview */);
+}
+
+// The 16384^2 PNG added to the list and previewed, then another photo
+// selected: the big preview goes while the window keeps running.
+bool AddAndSwitch(const QString& png, const QString& work)
+{
+    const QString small = SmallPhoto(work);
+    Preview preview(small);
+    benchphotos::StallMeter meter;
+    AddToList(preview.doc, png);
+    bool ok = RunUntil([&] { return !preview.view.IsBuilding(); }) && preview.view.ImageWidth() == 16384;
+    preview.doc.m_strCurrent = small;
+    preview.doc.UpdateAllViews(nullptr, 3);
+    ok = ok && RunUntil([&] { return !preview.view.IsBuilding(); }) && preview.view.ImageWidth() == 1600;
+    g_stallMs = meter.Max();
+    return ok;
+}
+
+// Convert All pressed right after adding the 16384^2 PNG, while its preview
+// is being built and then shown.
+bool ConvertRightAfterAdding(const QString& png, const QString& work)
+{
+    Preview preview(SmallPhoto(work));
+    benchphotos::StallMeter meter;
+    AddToList(preview.doc, png);
+    std::unique_ptr<ConversionJob> job = ConversionJob::Take(preview.doc, work, false);
+    job->m_strExt = ".jpg";
+    job->m_nQuality = 90;
+    CProgressDlg dialog;
+    dialog.Create();
+    QObject receiver;
+    bool finished = false;
+    ConversionThread thread;
+    thread.Start(std::move(job), &dialog, &receiver, [&] { finished = true; });
+    bool ok = RunUntil([&] { return finished && !preview.view.IsBuilding(); });
+    thread.Join();
+    ok = ok && thread.m_nTotal == 1 && thread.m_failed.isEmpty() && preview.view.ImageWidth() == 16384;
+    g_stallMs = meter.Max();
+    return ok;
+}
+
 bool FullScreen(const QString& file, const QString&)
 {
     FullscreenWnd wnd;
@@ -236,6 +302,108 @@ bool FullScreen(const QString& file, const QString&)
     return ok && wnd.m_image.columns() > 0;
 }
 
+// The collage mode as the window shows it: the document, its view with the canvas and the
+// selection pane, shown.
+struct Collage
+{
+    CZarnovaDoc doc;
+    CZarnovaView view;
+    SelectionView selection;
+
+    Collage()
+    {
+        view.SetDocument(&doc);
+        view.resize(1280, 800);
+        view.show();
+        view.OnInitialUpdate();
+        selection.SetDocument(&doc);
+        selection.resize(800, 120);
+        selection.show();
+        selection.OnInitialUpdate();
+    }
+    Canvas& canvas() { return *view.GetCanvas(); }
+    // Every picture on its way has come in and been painted.
+    bool Settled()
+    {
+        if (canvas().LoadsPending() > 0 || canvas().BackgroundPending())
+            return false;
+        QImage screen(view.size(), QImage::Format_RGB32);
+        view.render(&screen);
+        return true;
+    }
+    bool AllShown()
+    {
+        return std::all_of(canvas().m_trackers.begin(), canvas().m_trackers.end(),
+                           [](const auto& t) { return !t->IsLoading() && !t->Bitmap().isNull(); });
+    }
+};
+
+// The photo dragged from a browser onto the canvas, until its picture is shown.
+bool CanvasDrop(const QString& png, const QString&)
+{
+    Collage collage;
+    benchphotos::StallMeter meter;
+    const std::unique_ptr<QMimeData> data = PictureDragData::Make(png);
+    const QPoint pt(300, 200);
+    QDragEnterEvent enter(pt, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&collage.canvas(), &enter);
+    QDragMoveEvent move(pt, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&collage.canvas(), &move);
+    QDropEvent drop(QPointF(pt), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(&collage.canvas(), &drop);
+    const bool ok = drop.isAccepted() && RunUntil([&] { return collage.Settled(); });
+    g_stallMs = meter.Max();
+    return ok && collage.canvas().m_trackers.size() == 1 && collage.AllShown();
+}
+
+// The picture chosen as the collage's background (as a four-byte-prefix file), until shown.
+bool CollageBackground(const QString& png, const QString& work)
+{
+    const QString bif = work + "/big.bif";
+    {
+        QFile in(png), out(bif);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return false;
+        out.write("BIF1");
+        out.write(in.readAll());
+    }
+    Collage collage;
+    benchphotos::StallMeter meter;
+    collage.doc.m_strBackground = bif;
+    collage.doc.UpdateAllViews(nullptr, COLLAGE_HINT_BACKGROUND_CHANGED);
+    const bool ok = RunUntil([&] { return collage.Settled(); });
+    g_stallMs = meter.Max();
+    return ok && collage.canvas().BackgroundPicture().isValid();
+}
+
+// A collage file of the 20 camera photos in the folder of `first`, opened until every photo
+// and its selection cell are shown.
+bool CollageOpen(const QString& first, const QString& work)
+{
+    const QStringList photos = benchphotos::PhotosOf(QFileInfo(first).path());
+    const QString pic = work + "/twenty.pic";
+    {
+        CZarnovaDoc maker;
+        for (int i = 0; i < photos.size(); ++i) {
+            CollageItem item;
+            item.path = photos[i];
+            item.x = 90 + (i % 5) * 200;
+            item.y = 90 + (i / 5) * 170;
+            item.width = 200;
+            item.height = 150;
+            maker.m_items.Add(item);
+        }
+        if (!maker.OnSaveDocument(pic))
+            return false;
+    }
+    Collage collage;
+    benchphotos::StallMeter meter;
+    const bool opened = collage.doc.OnOpenDocument(pic);
+    const bool ok = opened && RunUntil([&] { return collage.Settled(); });
+    g_stallMs = meter.Max();
+    return ok && collage.canvas().m_trackers.size() == size_t(photos.size()) && collage.AllShown() &&
+           collage.selection.RowCount() == photos.size();
+}
 #ifdef DRAVIK_WITH_TEST_SUPPORT
 // The tests' first random-text file, opened under a shown preview; ready
 // once the preview is built and every shown text's pictures have come.
@@ -366,6 +534,16 @@ std::vector<Entry> Entries(const Files& f)
          {"convert", "%IN", "-resize", "400x400!", "%OUT.png"},
          3072,
          0},
+        {"batch list add + preview + switch", f.png16k, AddAndSwitch, screenPeer, 1024, 0},
+        {"Convert All right after adding",
+         f.png16k,
+         ConvertRightAfterAdding,
+         {"convert", "%IN", "-quality", "90", "%OUT.jpg"},
+         3072,
+         0},
+        {"canvas drop, 16384^2 png", f.png16k, CanvasDrop, screenPeer, 1024, 0},
+        {"collage background, 16384^2 png", f.png16k, CollageBackground, screenPeer, 1024, 0},
+        {"collage open, 20 camera photos", f.camera.first(), CollageOpen, screenPeer, 1024, 0},
         {"browser, folder of four 10000^2 png",
          f.folder4,
          [](const QString& dir, const QString&) { return Browse(dir); },

@@ -197,6 +197,8 @@ void CTolvaneView::OnPreviewResult(std::unique_ptr<PreviewResult> result)
             update();
         }
     }
+    // A picture not shown goes the same way.
+    m_worker->Dispose(std::move(result->image));
     if (!m_worker->IsBusy()) {
         EndBusy();
         m_bStatusSet = false;

@@ -191,12 +191,41 @@ void Canvas::RefreshTracker(bool outlineOnly, int id)
         return r.toQRect().united(tracker->GetRotateHandleRect().toQRect()).adjusted(-2, -2, 2, 2);
     };
     const QRect before = area();
-    if (!outlineOnly) {
-        tracker->Render();
-        tracker->Place();
-    }
     tracker->m_bRotating = outlineOnly;
     update(before.united(area()));
+    // The new picture is built by a worker; a newer change replaces a build still on its way.
+    // A tracker still loading builds its picture from the item as it is when the photo comes.
+    std::optional<PhotoTracker::Prepared> request = outlineOnly ? std::nullopt : tracker->BeginRender();
+    if (!request)
+        return;
+    if (!m_loads)
+        m_loads = std::make_unique<DecodeBatch>();
+    if (const auto previous = m_rendering.find(tracker.get()); previous != m_rendering.end())
+        m_loads->Cancel(previous->second);
+    const std::weak_ptr<PhotoTracker> weak = tracker;
+    m_rendering[tracker.get()] = m_loads->Start(
+        [this, weak, request = std::move(*request)]() mutable -> DecodeBatch::Finish {
+            auto built = std::make_shared<std::optional<PhotoTracker::Prepared>>(
+                PhotoTracker::PrepareRender(std::move(request)));
+            return [this, weak, built] { OnTrackerRendered(weak, *built ? &**built : nullptr); };
+        },
+        [this, weak] { OnTrackerRendered(weak, nullptr); });
+}
+
+void Canvas::OnTrackerRendered(const std::weak_ptr<PhotoTracker>& weak, PhotoTracker::Prepared* built)
+{
+    const std::shared_ptr<PhotoTracker> tracker = weak.lock();
+    if (!tracker)
+        return;
+    m_rendering.erase(tracker.get());
+    CRect r;
+    tracker->GetTrueRect(&r);
+    const QRect before = r.toQRect().united(tracker->GetRotateHandleRect().toQRect());
+    if (!built || !tracker->FinishRender(std::move(*built)))
+        return;
+    tracker->GetTrueRect(&r);
+    update(
+        before.united(r.toQRect()).united(tracker->GetRotateHandleRect().toQRect()).adjusted(-2, -2, 2, 2));
 }
 
 void Canvas::RemoveTracker(int id)
@@ -209,6 +238,10 @@ void Canvas::RemoveTracker(int id)
         m_loads->Cancel(load->second);
         m_loading.erase(load);
     }
+    if (const auto build = m_rendering.find(it->get()); build != m_rendering.end()) {
+        m_loads->Cancel(build->second);
+        m_rendering.erase(build);
+    }
     m_trackers.erase(it);
     m_nSelected = -1;
     update();
@@ -220,6 +253,9 @@ void Canvas::RemoveAllTrackers()
     for (const auto& [tracker, ticket] : m_loading)
         m_loads->Cancel(ticket);
     m_loading.clear();
+    for (const auto& [tracker, ticket] : m_rendering)
+        m_loads->Cancel(ticket);
+    m_rendering.clear();
     m_trackers.clear();
     m_nSelected = -1;
     update();

@@ -46,11 +46,13 @@ public:
     // of the event loop. An item whose photo cannot be decoded then loses its tracker again.
     // False when there is no document or item.
     bool AddTracker(int id);
-    // Trackers whose pictures are still on their way.
-    int LoadsPending() const { return static_cast<int>(m_loading.size()); }
+    // Trackers whose pictures (first ones, or rebuilt after a change) are still on their way.
+    int LoadsPending() const { return static_cast<int>(m_loading.size() + m_rendering.size()); }
     // Takes every picture still on its way from its file on this thread, as a tracker's own
     // load does (export and print need them all).
     void FinishLoadsNow();
+    // Outline drawing on or off; off, the tracker's picture is built again by a worker (the
+    // old one shows until the new one comes).
     void RefreshTracker(bool outlineOnly, int id);
     void RemoveTracker(int id);
     void RemoveAllTrackers();
@@ -128,6 +130,7 @@ private:
     QSize m_backgroundFull;     // the background's size at full resolution
     QString m_strBackgroundShown; // the path the shown bitmap was made from
     void OnTrackerLoaded(const std::weak_ptr<PhotoTracker>& tracker, PhotoTracker::Prepared* prepared);
+    void OnTrackerRendered(const std::weak_ptr<PhotoTracker>& tracker, PhotoTracker::Prepared* built);
     void DropTracker(const PhotoTracker* tracker);
 
     struct BackgroundLoad
@@ -139,5 +142,6 @@ private:
     std::optional<BackgroundLoad> m_backgroundLoad; // the background on its way
     // The trackers' and the background's loads; each cancels its own.
     std::unique_ptr<DecodeBatch> m_loads;
-    std::unordered_map<const PhotoTracker*, std::uint64_t> m_loading; // tracker -> its load's ticket
+    std::unordered_map<const PhotoTracker*, std::uint64_t> m_loading;   // tracker -> its load's ticket
+    std::unordered_map<const PhotoTracker*, std::uint64_t> m_rendering; // tracker -> its rebuild's
 };

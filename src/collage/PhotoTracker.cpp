@@ -264,12 +264,22 @@ std::optional<PhotoTracker::Prepared> PhotoTracker::Prepare(const LoadRequest& r
     out.item.width = fitted.width();
     out.item.height = fitted.height();
     out.zoom = request.zoom;
+    BuildScreenInto(out);
+    if (ImageLibraryStop::Requested())
+        return std::nullopt;
+    return result;
+}
+
+// The screen picture of out.item at out.zoom from out.decoded, as Render builds it.
+void PhotoTracker::BuildScreenInto(Prepared& out)
+{
     out.frame = FrameDefinition();
     if (!out.item.framePath.empty())
         ReadFrameDefinitionText(out.frame, out.item.framePath);
     const FrameDefinition* frame = out.frame.definitionPath.empty() ? nullptr : &out.frame;
-    const int width = std::max(1, static_cast<int>(out.item.width * request.zoom));
-    const int height = std::max(1, static_cast<int>(out.item.height * request.zoom));
+    const QSize full = out.decoded.fullSize;
+    const int width = std::max(1, static_cast<int>(out.item.width * out.zoom));
+    const int height = std::max(1, static_cast<int>(out.item.height * out.zoom));
     try {
         // As BuildImage: a kept copy smaller than the box is decoded again, larger.
         const QSize need = FitPictureSize(full, QSize(width, height));
@@ -278,7 +288,7 @@ std::optional<PhotoTracker::Prepared> PhotoTracker::Prepare(const LoadRequest& r
              static_cast<int>(kept.rows()) < need.height()) &&
             static_cast<int>(kept.columns()) < full.width()) {
             Decoded larger;
-            if (DecodeForScreen(path, KeepSize(need), larger) && !ImageLibraryStop::Requested())
+            if (DecodeForScreen(out.item.path, KeepSize(need), larger) && !ImageLibraryStop::Requested())
                 out.decoded = std::move(larger);
         }
         const ImageLibraryThreadScope singleThreaded(1);
@@ -290,9 +300,48 @@ std::optional<PhotoTracker::Prepared> PhotoTracker::Prepare(const LoadRequest& r
     } catch (const std::exception&) {
         out.bitmap = QImage();
     }
+}
+
+std::optional<PhotoTracker::Prepared> PhotoTracker::BeginRender() const
+{
+    const CollageItem* item = GetItem();
+    if (!item || m_bLoading || !m_image.isValid())
+        return std::nullopt;
+    std::optional<Prepared> request(std::in_place, *item);
+    // A copy of its own: one picture is never read by two threads at once.
+    request->decoded.image = m_image;
+    request->decoded.image.modifyImage();
+    request->decoded.fullSize = m_fullSize;
+    request->zoom = m_dZoom;
+    return request;
+}
+
+std::optional<PhotoTracker::Prepared> PhotoTracker::PrepareRender(Prepared request)
+{
+    BuildScreenInto(request);
     if (ImageLibraryStop::Requested())
         return std::nullopt;
-    return result;
+    return request;
+}
+
+bool PhotoTracker::FinishRender(Prepared&& built)
+{
+    const CollageItem* item = GetItem();
+    if (!item || m_bLoading || !SamePicture(*item, built.item) || m_dZoom != built.zoom)
+        return false;
+    // A failed build keeps the previous picture, as Render does.
+    if (built.bitmap.isNull())
+        return true;
+    if (built.decoded.image.columns() > m_image.columns())
+        m_image = built.decoded.image;
+    m_frame = std::move(built.frame);
+    m_strFramePath = built.item.framePath;
+    m_bFrameRead = true;
+    m_hBitmap = std::move(built.bitmap);
+    m_nExtraWidth = built.extraWidth;
+    m_nExtraHeight = built.extraHeight;
+    Place();
+    return true;
 }
 
 bool PhotoTracker::FinishLoad(Prepared&& prepared)

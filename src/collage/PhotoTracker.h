@@ -74,6 +74,14 @@ public:
     bool FinishLoad(Prepared&& prepared);
     // Between BeginLoad and a FinishLoad or Load.
     bool IsLoading() const { return m_bLoading; }
+    // Render in three steps, the build on a worker: BeginRender takes what the build needs (a
+    // copy of the kept photo of its own; none without a photo, or while loading);
+    // PrepareRender, on any thread, builds the screen picture as Render would (none when
+    // stopped); FinishRender takes it and places the tracker, false (nothing changed) when
+    // the item's picture values or the zoom changed since BeginRender.
+    std::optional<Prepared> BeginRender() const;
+    static std::optional<Prepared> PrepareRender(Prepared request);
+    bool FinishRender(Prepared&& built);
     // Places the placeholder again (the zoom changed); nothing once the picture is in.
     void PlacePlaceholder();
     // The size Load decodes the item's photo for at `zoom`.
@@ -156,6 +164,7 @@ public:
 
 private:
     bool DecodePhoto(const QSize& keepAtLeast);
+    static void BuildScreenInto(Prepared& out);
     // A load that failed after the decode: the item's size back, the photo let go.
     void ForgetPhoto(int oldWidth, int oldHeight);
     // The end of a successful load; tells the listeners when the picture was on its way.

@@ -8,6 +8,7 @@
 #include "collage/PhotoTracker.h"
 #include "common/ThumbnailListModel.h"
 #include "common/ThumbnailListView.h"
+#include "framework/DecodeBatch.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ SelectionView::SelectionView(QWidget* parent) : CView(parent)
 SelectionView::~SelectionView()
 {
     PhotoTracker::RemoveArrivalListener(m_arrivals);
+    // Its steps name this view.
+    m_cellLoads.reset();
 }
 
 CZarnovaDoc* SelectionView::GetDocument() const
@@ -49,6 +52,11 @@ void SelectionView::OnInitialUpdate()
         Rebuild();
 }
 
+bool SelectionView::CellsPending() const
+{
+    return m_bResolveQueued || (m_cellLoads && m_cellLoads->PendingCount() > 0);
+}
+
 int SelectionView::RowCount() const
 {
     return m_wndList->Model()->Count();
@@ -62,12 +70,12 @@ int SelectionView::SelectedRow() const
 SelectionView::Cell SelectionView::CellFor(int id, const QString& path, std::vector<Cell>& kept, int index)
 {
     for (Cell& c : kept) {
-        if (c.id == id && c.path == path && (!c.waiting || PhotoTracker::IsLoading(path))) {
+        if (c.id == id && c.path == path && (!c.waiting || c.reading || PhotoTracker::IsLoading(path))) {
             c.id = -1; // each kept cell serves one row
-            return {id, path, std::move(c.image), c.waiting};
+            return {id, path, std::move(c.image), c.waiting, c.reading};
         }
     }
-    Cell cell{id, path, {}, false};
+    Cell cell{id, path, {}, false, false};
     if (PhotoTracker::FindDecoded(path, QSize(2 * kCell, 2 * kCell))) {
         MakeCell(cell, index);
         return cell;
@@ -89,7 +97,7 @@ void SelectionView::ResolveWaiting()
     m_bResolveQueued = false;
     for (size_t i = 0; i < m_cells.size(); ++i) {
         Cell& cell = m_cells[i];
-        if (cell.waiting && !PhotoTracker::IsLoading(cell.path))
+        if (cell.waiting && !cell.reading && !PhotoTracker::IsLoading(cell.path))
             ShowCell(cell, static_cast<int>(i));
     }
 }
@@ -98,26 +106,59 @@ void SelectionView::ShowCell(Cell& cell, int index)
 {
     MakeCell(cell, index);
     // The same row again: its cell is drawn anew.
-    if (!cell.image.isNull() && index < m_wndList->Model()->Count())
+    if (!cell.waiting && !cell.image.isNull() && index < m_wndList->Model()->Count())
         m_wndList->Model()->SetRow(index, m_wndList->Model()->At(index));
 }
 
 void SelectionView::MakeCell(Cell& cell, int index)
 {
-    cell.waiting = false;
     // The canvas has usually decoded this photo: its copy serves when it is at least twice
     // the cell, as a decode for the cell would be.
-    const PhotoTracker* decoded = PhotoTracker::FindDecoded(cell.path, QSize(2 * kCell, 2 * kCell));
-    const bool made = decoded ? m_imageList.SetThumbnail(decoded->m_image, decoded->FullSize(), index)
-                              : m_imageList.LoadThumbnail(cell.path, index);
-    cell.image = made ? m_imageList.GetImage(index) : QImage();
+    if (const PhotoTracker* decoded = PhotoTracker::FindDecoded(cell.path, QSize(2 * kCell, 2 * kCell))) {
+        cell.waiting = false;
+        cell.image = m_imageList.SetThumbnail(decoded->m_image, decoded->FullSize(), index)
+                         ? m_imageList.GetImage(index)
+                         : QImage();
+        return;
+    }
+    // Else the file is read for the cell by a worker.
+    cell.waiting = true;
+    if (cell.reading)
+        return;
+    cell.reading = true;
+    if (!m_cellLoads)
+        m_cellLoads = std::make_unique<DecodeBatch>();
+    const int id = cell.id;
+    const QString path = cell.path;
+    m_cellLoads->Start([this, id, path]() -> DecodeBatch::Finish {
+        ThumbnailList one;
+        one.Create(kCell, kCell);
+        one.SetImageCount(1);
+        const QImage image = one.LoadThumbnail(path, 0) ? one.GetImage(0) : QImage();
+        return [this, id, path, image] { OnCellRead(id, path, image); };
+    });
+}
+
+void SelectionView::OnCellRead(int id, const QString& path, const QImage& image)
+{
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        Cell& cell = m_cells[i];
+        if (cell.id != id || cell.path != path || !cell.reading)
+            continue;
+        cell.reading = false;
+        cell.waiting = false;
+        cell.image = image;
+        const int index = static_cast<int>(i);
+        if (!image.isNull() && m_imageList.Replace(index, image) && index < m_wndList->Model()->Count())
+            m_wndList->Model()->SetRow(index, m_wndList->Model()->At(index));
+    }
 }
 
 void SelectionView::OnPhotoArrived(const QString& path)
 {
     for (size_t i = 0; i < m_cells.size(); ++i) {
         Cell& cell = m_cells[i];
-        if (!cell.waiting || cell.path != path)
+        if (!cell.waiting || cell.reading || cell.path != path)
             continue;
         ShowCell(cell, static_cast<int>(i));
     }

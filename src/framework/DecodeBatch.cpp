@@ -1,9 +1,11 @@
 #include "framework/DecodeBatch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include "framework/ImageLibraryLimits.h"
@@ -15,6 +17,8 @@
 namespace {
 
 const QEvent::Type kPiecesDone = static_cast<QEvent::Type>(QEvent::registerEventType());
+// How long the steps of one turn of the event loop may take together.
+constexpr std::chrono::milliseconds kStepTime(8);
 
 WorkerHook<DecodeBatch::Hook> g_workerHook;
 std::atomic<int> g_workersForTesting{0};
@@ -50,6 +54,7 @@ DecodeBatch::~DecodeBatch()
     while (m_running.load(std::memory_order_acquire) != 0) {
     }
     m_queue.Clear();
+    m_ready.clear();
 }
 
 DecodeBatch::Hook DecodeBatch::SetWorkerHookForTesting(Hook hook)
@@ -127,7 +132,18 @@ bool DecodeBatch::event(QEvent* event)
 {
     if (event->type() != kPiecesDone)
         return QObject::event(event);
-    for (std::unique_ptr<Done>& done : m_queue.TakeAll()) {
+    for (std::unique_ptr<Done>& done : m_queue.TakeAll())
+        m_ready.push_back(std::move(done));
+    // Many pieces may end at once (a collage's photos): their steps are spread over turns of
+    // the event loop, so that input and painting come in between.
+    const auto start = std::chrono::steady_clock::now();
+    while (!m_ready.empty()) {
+        if (std::chrono::steady_clock::now() - start > kStepTime) {
+            QCoreApplication::postEvent(this, new QEvent(kPiecesDone));
+            break;
+        }
+        const std::unique_ptr<Done> done = std::move(m_ready.front());
+        m_ready.pop_front();
         // Cancelled after its worker looked for the last time.
         if (m_pieces.erase(done->ticket) == 0)
             continue;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -71,6 +72,7 @@ private:
     std::atomic<int> m_running{0};
     std::unique_ptr<QThreadPool> m_pool;
     ResultQueue<Done> m_queue;
+    std::deque<std::unique_ptr<Done>> m_ready; // taken from the queue, steps not run yet
     // The window's thread only.
     std::unordered_map<Ticket, std::shared_ptr<Piece>> m_pieces;
     std::unordered_map<Ticket, Finish> m_failed;

@@ -246,7 +246,8 @@ TEST_F(ImageSettingsDlgTest, FrameRowsFollowTheReadableDefinitions)
     EXPECT_EQ(tab->FramePath(0), "None");
     tab->OnClick(2);
     EXPECT_EQ(Item(id).framePath, "frame/b.psi");
-    EXPECT_GT(canvas().FindTracker(id)->m_nExtraWidth, 10); // framed on the canvas at once
+    ASSERT_TRUE(WaitForLoads()); // the canvas's picture is built again by a worker
+    EXPECT_GT(canvas().FindTracker(id)->m_nExtraWidth, 10);
     tab->OnClick(0);
     EXPECT_EQ(Item(id).framePath, "");
     // The previews are drawn: row 0 plain light gray, the others framed.

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -92,6 +93,9 @@ TEST_F(SelectionViewTest, CellComesFromTheCanvasCopyOfThePhoto)
 // of decoding the photo a second time on the window thread.
 TEST_F(SelectionViewTest, CellOfAPhotoOnItsWayIsMadeWhenItsPictureArrives)
 {
+    // As in the main window, this view hears of a record before the canvas makes its tracker.
+    doc.RemoveView(view.get());
+    doc.AddView(view.get());
     const int a = AddPhoto(Solid("a.png", {0, 255, 0, 255}), 400, 300);
     std::mutex mutex;
     std::condition_variable changed;
@@ -117,6 +121,18 @@ TEST_F(SelectionViewTest, CellOfAPhotoOnItsWayIsMadeWhenItsPictureArrives)
     ASSERT_TRUE(WaitForLoads());
     EXPECT_EQ(CellCentre(0), kRed);
     EXPECT_EQ(CellCentre(1), kGreen);
+}
+
+// A photo shown too small on the canvas for its copy to serve: the cell is read from the file
+// by a worker, not on the window thread.
+TEST_F(SelectionViewTest, CellOfAPhotoShownSmallIsReadByAWorker)
+{
+    std::atomic<int> pieces{0};
+    const support::ScopedHook guard(&DecodeBatch::SetWorkerHookForTesting, [&pieces] { ++pieces; });
+    AddPhoto(Solid("a.png", {255, 0, 0, 255}), 200, 200, 60, 40);
+    ASSERT_FALSE(PhotoTracker::FindDecoded(dir.filePath("a.png"), QSize(192, 192)));
+    EXPECT_EQ(CellCentre(0), kRed);
+    EXPECT_EQ(pieces, 2) << "the tracker's load and the cell's read";
 }
 
 TEST_F(SelectionViewTest, DeleteRemovesExactlyTheSelectedRecord)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -106,6 +107,7 @@ protected:
             const std::lock_guard<std::mutex> lock(seenMutex);
             sawStop.push_back(stops.stop.load() && ImageLibraryStop::Requested());
             sawKeyStop.push_back(stops.keyStop.load());
+            ran.push_back(value);
             return std::make_unique<Answer>(value);
         };
     }
@@ -125,6 +127,7 @@ protected:
                                                          [this](const QString& key) { holds.Wait(key); }};
     std::mutex seenMutex;
     std::vector<bool> sawStop, sawKeyStop;
+    std::vector<int> ran; // the values of the work that ran, in order
     std::vector<int> handed;
 };
 
@@ -152,12 +155,19 @@ TEST_F(NewestRequestWorkerTest, OnlyTheNewestIsHandedOver)
             QCoreApplication::sendPostedEvents();
         }
         EXPECT_EQ(handed, std::vector<int>{3});
-        // The held request and the newest ran; "b" was dropped unrun.
-        ASSERT_EQ(SawStop().size(), 2u);
-        EXPECT_TRUE(SawStop()[threads == 1 ? 0 : 1]);
+        // The held request went on told to stop, the newest was not; "b"
+        // was dropped unrun (with two threads it may have started at once).
+        const std::lock_guard<std::mutex> lock(seenMutex);
+        for (std::size_t i = 0; i < ran.size(); ++i)
+            if (ran[i] != 2)
+                EXPECT_EQ(sawStop[i], ran[i] == 1) << ran[i];
+        if (threads == 1)
+            EXPECT_EQ(std::count(ran.begin(), ran.end(), 2), 0);
+        EXPECT_EQ(std::count(ran.begin(), ran.end(), 1) + std::count(ran.begin(), ran.end(), 3), 2);
         handed.clear();
         sawStop.clear();
         sawKeyStop.clear();
+        ran.clear();
     }
 }
 

@@ -74,7 +74,7 @@ std::vector<int> CollageSetup::ListIds() const
 
 bool CollageSetup::WaitForLoads()
 {
-    return support::WaitFor([this] { return canvas().LoadsPending() == 0; });
+    return support::WaitFor([this] { return canvas().LoadsPending() == 0 && !selection->CellsPending(); });
 }
 
 bool CollageSetup::WaitForBackground()

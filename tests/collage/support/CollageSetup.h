@@ -34,7 +34,8 @@ protected:
     std::vector<int> ListIds() const;
     // The ids of the canvas's trackers, in order, once every picture on its way has come in.
     std::vector<int> TrackerIds();
-    // Runs events until no tracker's picture is on its way; false when that did not happen.
+    // Runs events until no tracker's picture and no selection cell is on its way; false when
+    // that did not happen.
     bool WaitForLoads();
     // Runs events until the canvas's background has arrived.
     bool WaitForBackground();
