@@ -91,7 +91,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QSize kThumb(128, 128);
 constexpr double kMaxStallMs = 50;
 const QSize kScreen(1920, 1080);
 

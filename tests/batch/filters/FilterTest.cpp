@@ -222,7 +222,9 @@ TEST(FilterCloneTest, CopyHasTheSameStateAndIsIndependent)
 
         std::unique_ptr<Filter> copy = original->Clone();
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(typeid(*copy), typeid(*original));
+        const Filter& copied = *copy;
+        const Filter& source = *original;
+        EXPECT_EQ(typeid(copied), typeid(source));
         EXPECT_EQ(copy->m_strName, name);
         EXPECT_TRUE(copy->m_bEnabled);
         EXPECT_EQ(StoreBytes(*copy), StoreBytes(*original));
