@@ -96,6 +96,28 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent)
     AddCommand(ID_PHOTO_DELETE, [this] { OnDelete(); });
 }
 
+namespace {
+
+using Tickets = std::unordered_map<const PhotoTracker*, std::uint64_t>;
+
+// Cancels the tracker's piece on its way, if it has one, and forgets it.
+void CancelPiece(DecodeBatch* batch, Tickets& tickets, const PhotoTracker* tracker)
+{
+    if (const auto it = tickets.find(tracker); it != tickets.end()) {
+        batch->Cancel(it->second);
+        tickets.erase(it);
+    }
+}
+
+void CancelPieces(DecodeBatch* batch, Tickets& tickets)
+{
+    for (const auto& [tracker, ticket] : tickets)
+        batch->Cancel(ticket);
+    tickets.clear();
+}
+
+} // namespace
+
 Canvas::~Canvas()
 {
     // The loads' steps name this canvas: none may run once it goes.
@@ -172,8 +194,7 @@ void Canvas::FinishLoadsNow()
             loading.push_back(t);
     }
     for (const auto& t : loading) {
-        m_loads->Cancel(m_loading[t.get()]);
-        m_loading.erase(t.get());
+        CancelPiece(m_loads.get(), m_loading, t.get());
         if (!t->Load(t->m_nItemId))
             DropTracker(t.get());
     }
@@ -200,8 +221,7 @@ void Canvas::RefreshTracker(bool outlineOnly, int id)
         return;
     if (!m_loads)
         m_loads = std::make_unique<DecodeBatch>();
-    if (const auto previous = m_rendering.find(tracker.get()); previous != m_rendering.end())
-        m_loads->Cancel(previous->second);
+    CancelPiece(m_loads.get(), m_rendering, tracker.get());
     const std::weak_ptr<PhotoTracker> weak = tracker;
     m_rendering[tracker.get()] = m_loads->Start(
         [this, weak, request = std::move(*request)]() mutable -> DecodeBatch::Finish {
@@ -234,14 +254,8 @@ void Canvas::RemoveTracker(int id)
                                  [id](const auto& t) { return t->m_nItemId == id; });
     if (it == m_trackers.end())
         return;
-    if (const auto load = m_loading.find(it->get()); load != m_loading.end()) {
-        m_loads->Cancel(load->second);
-        m_loading.erase(load);
-    }
-    if (const auto build = m_rendering.find(it->get()); build != m_rendering.end()) {
-        m_loads->Cancel(build->second);
-        m_rendering.erase(build);
-    }
+    CancelPiece(m_loads.get(), m_loading, it->get());
+    CancelPiece(m_loads.get(), m_rendering, it->get());
     m_trackers.erase(it);
     m_nSelected = -1;
     update();
@@ -250,12 +264,8 @@ void Canvas::RemoveTracker(int id)
 void Canvas::RemoveAllTrackers()
 {
     // Nothing decoded for an earlier file is used for the next.
-    for (const auto& [tracker, ticket] : m_loading)
-        m_loads->Cancel(ticket);
-    m_loading.clear();
-    for (const auto& [tracker, ticket] : m_rendering)
-        m_loads->Cancel(ticket);
-    m_rendering.clear();
+    CancelPieces(m_loads.get(), m_loading);
+    CancelPieces(m_loads.get(), m_rendering);
     m_trackers.clear();
     m_nSelected = -1;
     update();
